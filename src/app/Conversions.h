@@ -1,0 +1,37 @@
+// Byte texts and converter-word conversions shared by every page. Plain C++, no Qt.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Result codes of ParseHexPair, checked in this order.
+enum HexParse : int {
+    kHexOk = 0,
+    kHexAbsent = 1,   // there is no text at all
+    kHexTooLong = 2,  // more than two characters
+    kHexBadDigit = 3  // a character that is not a hexadecimal digit, or an empty text
+};
+
+// One or two hex digits of either case; one digit is the low nibble. `out` is 0 unless the
+// result is kHexOk.
+int ParseHexPair(const std::optional<std::string_view>& text, uint8_t& out);
+inline int ParseHexPair(std::string_view text, uint8_t& out) {
+    return ParseHexPair(std::optional<std::string_view>(text), out);
+}
+
+// Two upper-case hex digits.
+std::string FormatHexPair(uint8_t value);
+
+// A signed 8.8 temperature word: whole degrees (two's complement) plus 1/256 of a degree.
+double DecodeTemperature(uint8_t msb, uint8_t lsb, bool celsius);
+
+// "%.15g": the shortest general form with up to 15 significant digits (100, 38.1475, 3.2768).
+std::string FormatReal(double value);
+
+// A decimal real number with optional blanks or tabs around it. Refuses an empty text, text that
+// is not entirely one number, and a zero whose text does not begin with the digit 0.
+bool ParseDecimalReal(std::string_view text, double& out);
+// A whole decimal number (optional sign) with optional blanks or tabs around it, within 32 bits.
+bool ParseWholeNumber(std::string_view text, int& out);

@@ -1,0 +1,81 @@
+// The base of every tab page: the page keeps one field per box; handlers take the boxes into the
+// fields, validate, ask the board, run transfers and show the fields again. Number boxes refuse
+// text that is not a number while they are taken, with the focus on the offending box.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "PageContext.h"
+
+class QAbstractButton;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class CQVApp;
+class EvalBoard;
+class UiServices;
+
+class QVPropertyPage : public QWidget {
+    Q_OBJECT
+public:
+    QVPropertyPage(PageContext context, QString title);
+    const QString& Title() const { return title_; }
+
+    // Called by the tabbed dialog. Initialisation runs once, before the first activation.
+    void Activate();
+    // False refuses the change of tab; the page stays current.
+    virtual bool OnKillActive() { return TakeBoxes(); }
+
+    // Takes every box into its field, in binding order. False after "Please enter an integer."
+    // or "Please enter a number." for the first box that is not a number.
+    bool TakeBoxes();
+    void ShowFields();
+    // After a refused change of tab the page is current again: give the box its focus back.
+    void FocusRefusedBox();
+
+protected:
+    virtual void OnInitDialog() {}
+    virtual void OnSetActive() {}
+
+    void BindText(QLineEdit* box, QString* field);
+    void BindText(QLabel* label, QString* field);
+    void BindWhole(QLineEdit* box, int* field);
+    void BindReal(QLineEdit* box, double* field);
+    void BindCheck(QCheckBox* box, int* field);
+    // Enter in the box runs the button's action instead of going to the dialog.
+    void RunOnEnter(QLineEdit* box, QAbstractButton* button);
+
+    void Message(const QString& text);
+    void Pause(int milliseconds);
+    // Repaints the page at once (a text shown before a long action).
+    void RepaintNow();
+
+    CQVApp& App() { return context_.app; }
+    EvalBoard& Board() { return context_.board; }
+    UiServices& Ui() { return context_.ui; }
+    uint8_t Device() const;  // the software slave address every transfer uses
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Binding {
+        std::function<bool()> take;
+        std::function<void()> show;
+    };
+    bool Refuse(QLineEdit* box, const QString& message);
+
+    PageContext context_;
+    QString title_;
+    bool initialized_ = false;
+    QLineEdit* refusedBox_ = nullptr;
+    std::vector<Binding> bindings_;
+    std::vector<std::pair<QLineEdit*, QAbstractButton*>> enterActions_;
+};
+
+// ParseHexPair on a box text.
+int ParseHex(const QString& text, uint8_t& out);
+QString HexPair(uint8_t value);

@@ -1,0 +1,39 @@
+#include "QtUiServices.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
+    QMessageBox box(icon, QApplication::applicationName(), text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+}  // namespace
+
+void QtUiServices::Message(QWidget* parent, const QString& text) {
+    ShowBox(parent, QMessageBox::NoIcon, text);
+}
+
+void QtUiServices::CriticalMessage(QWidget* parent, const QString& text) {
+    ShowBox(parent, QMessageBox::Critical, text);
+}
+
+QString QtUiServices::OpenFileName(QWidget* parent, const QString& folder, const QString& filter) {
+    return QFileDialog::getOpenFileName(parent, QString(), folder, filter);
+}
+
+QString QtUiServices::SaveFileName(QWidget* parent, const QString& suggested,
+                                   const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, QString(), suggested, filter);
+}
+
+void QtUiServices::Pause(int milliseconds) {
+    // The handler runs on the user-interface thread and must hold it, as the chip's write time
+    // and the display steps require; nothing else may run in between.
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}

@@ -1,0 +1,89 @@
+#include "CQVPropertySheet.h"
+
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "CQVApp.h"
+#include "CQVPropPage_2Wire.h"
+#include "CQVPropPage_Eng.h"
+#include "CQVPropPage_File.h"
+#include "CQVPropPage_General.h"
+#include "CQVPropPage_Memory.h"
+#include "CQVPropPage_RealTime.h"
+#include "CQVPropPage_Resistor.h"
+#include "MemoryMap.h"
+#include "ProgramIcon.h"
+
+CQVPropertySheet::CQVPropertySheet(PageContext context, QWidget* parent)
+    : QDialog(parent),
+      general_(std::make_unique<CQVPropPage_General>(context)),
+      resistor_(std::make_unique<CQVPropPage_Resistor>(context)),
+      memory_(std::make_unique<CQVPropPage_Memory>(context)),
+      twoWire_(std::make_unique<CQVPropPage_2Wire>(context)),
+      file_(std::make_unique<CQVPropPage_File>(context)),
+      realTime_(std::make_unique<CQVPropPage_RealTime>(context)),
+      eng_(std::make_unique<CQVPropPage_Eng>(context)) {
+    setWindowTitle(TitleFor(context.app.DeviceVariant));
+    setWindowIcon(ProgramIcon());
+    tabs_ = new QTabWidget;
+    tabs_->setUsesScrollButtons(true);
+    tabs_->tabBar()->setExpanding(false);
+    for (QVPropertyPage* page : std::initializer_list<QVPropertyPage*>{
+             general_.get(), resistor_.get(), memory_.get(), twoWire_.get(), file_.get(),
+             realTime_.get()})
+        tabs_->addTab(page, page->Title());
+    // The tab widget must not own the pages: they die with the sheet's members, in order.
+    auto* buttons = new QDialogButtonBox;
+    exit_ = buttons->addButton("Exit", QDialogButtonBox::AcceptRole);
+    connect(exit_, &QPushButton::clicked, this, &QDialog::accept);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tabs_);
+    layout->addWidget(buttons);
+    // Enter belongs to the page's boxes, never to a dialog default button.
+    for (auto* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
+    connect(tabs_, &QTabWidget::currentChanged, this, &CQVPropertySheet::OnTabChanged);
+}
+
+CQVPropertySheet::~CQVPropertySheet() {
+    // Detach the pages so that the tab widget does not delete what the members own.
+    while (tabs_->count() > 0) {
+        QWidget* page = tabs_->widget(0);
+        tabs_->removeTab(0);
+        page->setParent(nullptr);
+    }
+}
+
+QString CQVPropertySheet::TitleFor(int deviceVariant) {
+    if (deviceVariant < Variant::kQV7A || deviceVariant > Variant::kQV7B)
+        return "QV7A/B/C/D/E Evaluation Software";
+    return QString::fromStdString(ModelListName(deviceVariant)) + " Evaluation Software";
+}
+
+QVPropertyPage* CQVPropertySheet::CurrentPage() const {
+    return static_cast<QVPropertyPage*>(tabs_->currentWidget());
+}
+
+void CQVPropertySheet::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (current_ < 0) {
+        current_ = tabs_->currentIndex();
+        CurrentPage()->Activate();
+    }
+}
+
+void CQVPropertySheet::OnTabChanged(int index) {
+    if (reverting_ || current_ < 0) return;
+    auto* leaving = static_cast<QVPropertyPage*>(tabs_->widget(current_));
+    if (!leaving->OnKillActive()) {
+        reverting_ = true;
+        tabs_->setCurrentIndex(current_);
+        reverting_ = false;
+        leaving->FocusRefusedBox();
+        return;
+    }
+    current_ = index;
+    CurrentPage()->Activate();
+}

@@ -1,0 +1,61 @@
+// The one tabbed dialog that holds every page. Activation and deactivation run when the current
+// tab changes; a page that refuses to be left keeps its tab.
+#pragma once
+
+#include <QDialog>
+#include <memory>
+#include <vector>
+
+#include "PageContext.h"
+
+class QPushButton;
+class QTabWidget;
+class QVPropertyPage;
+class CQVPropPage_General;
+class CQVPropPage_Resistor;
+class CQVPropPage_Memory;
+class CQVPropPage_2Wire;
+class CQVPropPage_File;
+class CQVPropPage_RealTime;
+class CQVPropPage_Eng;
+
+class CQVPropertySheet : public QDialog {
+    Q_OBJECT
+public:
+    explicit CQVPropertySheet(PageContext context, QWidget* parent = nullptr);
+    ~CQVPropertySheet() override;
+
+    QTabWidget* Tabs() const { return tabs_; }
+    QPushButton* ExitButton() const { return exit_; }
+    QVPropertyPage* CurrentPage() const;
+
+    CQVPropPage_General& General() { return *general_; }
+    CQVPropPage_Resistor& Resistor() { return *resistor_; }
+    CQVPropPage_Memory& Memory() { return *memory_; }
+    CQVPropPage_2Wire& TwoWire() { return *twoWire_; }
+    CQVPropPage_File& File() { return *file_; }
+    CQVPropPage_RealTime& RealTime() { return *realTime_; }
+    CQVPropPage_Eng& Eng() { return *eng_; }
+
+    static QString TitleFor(int deviceVariant);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void OnTabChanged(int index);
+
+    // Constructed in this order, destroyed in the reverse order with the sheet.
+    std::unique_ptr<CQVPropPage_General> general_;
+    std::unique_ptr<CQVPropPage_Resistor> resistor_;
+    std::unique_ptr<CQVPropPage_Memory> memory_;
+    std::unique_ptr<CQVPropPage_2Wire> twoWire_;
+    std::unique_ptr<CQVPropPage_File> file_;
+    std::unique_ptr<CQVPropPage_RealTime> realTime_;
+    std::unique_ptr<CQVPropPage_Eng> eng_;
+
+    QTabWidget* tabs_;
+    QPushButton* exit_;
+    int current_ = -1;
+    bool reverting_ = false;
+};

@@ -1,0 +1,145 @@
+#include "CommPort.h"
+
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int MillisecondsLeft(Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    // Round up so that a poll never returns a hair before the deadline and spins.
+    return left.count() < 0 ? 0 : static_cast<int>(left.count()) + 1;
+}
+
+bool WaitFor(int fd, short events, Clock::time_point deadline) {
+    for (;;) {
+        pollfd p{fd, events, 0};
+        int n = poll(&p, 1, MillisecondsLeft(deadline));
+        if (n > 0) return (p.revents & events) != 0;
+        if (n == 0) return false;
+        if (errno != EINTR) return false;
+    }
+}
+
+}  // namespace
+
+CommPort::~CommPort() { CloseDescriptor(); }
+
+bool CommPort::OpenPort(const std::string& name, const std::string& devicePath,
+                        std::string& status) {
+    name_.clear();
+    CloseDescriptor();
+    auto fail = [&] {
+        CloseDescriptor();
+        status = "Could not open port " + name + ", aborting.\nClosing port " + name + ".\n";
+        return false;
+    };
+    fd_ = open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) return fail();
+    // TIOCEXCL keeps out other openers but not root; the lock keeps out every cooperating one.
+    if (!isatty(fd_) || ioctl(fd_, TIOCEXCL) != 0 || flock(fd_, LOCK_EX | LOCK_NB) != 0)
+        return fail();
+    tcflush(fd_, TCIOFLUSH);
+    if (!ApplyLineSettings()) return fail();
+    RequestLowLatency();
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    ioctl(fd_, TIOCMBIS, &lines);  // refused by pseudo-terminals, which is fine
+    status = name + " opened\n";
+    name_ = name.substr(0, 127);
+    return true;
+}
+
+bool CommPort::ApplyLineSettings() {
+    termios t{};
+    if (tcgetattr(fd_, &t) != 0) return false;
+    cfmakeraw(&t);
+    t.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK | PARMRK);
+    t.c_iflag |= IGNBRK;
+    t.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    t.c_cflag |= CS8 | CREAD | CLOCAL;
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    if (cfsetispeed(&t, B57600) != 0 || cfsetospeed(&t, B57600) != 0) return false;
+    return tcsetattr(fd_, TCSANOW, &t) == 0;
+}
+
+void CommPort::RequestLowLatency() {
+    // USB adapters otherwise hold each answer back for up to 16 ms.
+    serial_struct ss{};
+    if (ioctl(fd_, TIOCGSERIAL, &ss) != 0) return;
+    ss.flags |= ASYNC_LOW_LATENCY;
+    ioctl(fd_, TIOCSSERIAL, &ss);
+}
+
+bool CommPort::ClosePort(std::string& status) {
+    status = "Closing port " + name_ + ".\n";
+    if (fd_ < 0) return false;
+    DropDtr();
+    tcflush(fd_, TCIOFLUSH);
+    bool closed = close(fd_) == 0;
+    fd_ = -1;
+    return closed;
+}
+
+void CommPort::CloseDescriptor() {
+    if (fd_ < 0) return;
+    close(fd_);
+    fd_ = -1;
+}
+
+void CommPort::PurgePort() {
+    if (fd_ >= 0) tcflush(fd_, TCIOFLUSH);
+}
+
+bool CommPort::WritePort(size_t count, const uint8_t* bytes) {
+    if (fd_ < 0) return false;
+    auto deadline = Clock::now() + std::chrono::milliseconds(kMsPerByte * count + 60);
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = write(fd_, bytes + done, count - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            return false;
+        } else if (!WaitFor(fd_, POLLOUT, deadline)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+size_t CommPort::ReadPort(size_t count, uint8_t* buffer) {
+    if (fd_ < 0) return 0;
+    auto deadline = Clock::now() + std::chrono::milliseconds(kMsPerByte * count + kMsConstant);
+    size_t got = 0;
+    while (got < count) {
+        ssize_t n = read(fd_, buffer + got, count - got);
+        if (n > 0) {
+            got += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+        if (!WaitFor(fd_, POLLIN, deadline)) break;
+    }
+    return got;
+}
+
+bool CommPort::DropDtr() {
+    int dtr = TIOCM_DTR;
+    return fd_ >= 0 && ioctl(fd_, TIOCMBIC, &dtr) == 0;
+}
+
+bool CommPort::RaiseDtr() {
+    int dtr = TIOCM_DTR;
+    return fd_ >= 0 && ioctl(fd_, TIOCMBIS, &dtr) == 0;
+}

@@ -1,0 +1,46 @@
+// The serial port that carries the board's commands: raw 57600 8N1, no flow control, exclusive.
+// Reads and writes are bounded by time limits that grow with the byte count, so a silent or
+// stuck line never blocks the caller for longer than the protocol allows.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// One port slot. The program only ever needs slot 0, so a slot is simply an object; the board
+// owns the one it uses.
+class CommPort {
+public:
+    CommPort() = default;
+    ~CommPort();
+    CommPort(const CommPort&) = delete;
+    CommPort& operator=(const CommPort&) = delete;
+
+    // `name` is what the user knows the port by (COM1 ... COM9) and what the status texts show;
+    // `devicePath` is the device it maps onto here.
+    bool OpenPort(const std::string& name, const std::string& devicePath, std::string& status);
+    bool ClosePort(std::string& status);
+    void PurgePort();
+    bool WritePort(size_t count, const uint8_t* bytes);
+    // Returns as soon as `count` bytes have arrived, or with what arrived by the driver's time-out
+    // (20 ms a byte + 40 ms). Bytes beyond those received are left untouched in `buffer`.
+    size_t ReadPort(size_t count, uint8_t* buffer);
+
+    // DTR control, used by the discovery's pulse. Fails harmlessly on a pseudo-terminal.
+    bool DropDtr();
+    bool RaiseDtr();
+
+    bool IsOpen() const { return fd_ >= 0; }
+    const std::string& Name() const { return name_; }
+
+    static constexpr int kMsPerByte = 20;
+    static constexpr int kMsConstant = 40;
+
+private:
+    bool ApplyLineSettings();
+    void RequestLowLatency();
+    void CloseDescriptor();
+
+    int fd_ = -1;
+    std::string name_;
+};

@@ -1,0 +1,104 @@
+#include "EvalBoard.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+constexpr size_t kAnnouncementMax = 19;
+
+std::string IdentificationFrom(const uint8_t* answer) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02X%02X V%02X.%02X", answer[0], answer[1], answer[2],
+                  answer[3]);
+    return text;
+}
+
+}  // namespace
+
+EvalBoard::EvalBoard(const PortMap& ports) : ports_(ports) { BoardDiscover(); }
+
+EvalBoard::~EvalBoard() { BoardShutdown(); }
+
+void EvalBoard::BoardDiscover() {
+    portOpen_ = present_ = false;
+    for (int i = 0; i < PortMap::kPorts && !present_; ++i)
+        present_ = TryPort("COM" + std::to_string(i + 1), ports_.devices[i]);
+    portOpen_ = present_;
+}
+
+bool EvalBoard::TryPort(const std::string& name, const std::string& device) {
+    std::string scratch;
+    if (device.empty() || !port_.OpenPort(name, device, scratch)) return false;
+    // Give the board time to come out of the reset that DTR rising at the open may cause.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    port_.PurgePort();
+    if (port_.DropDtr()) port_.RaiseDtr();
+    uint8_t announcement[kAnnouncementMax];
+    size_t got = port_.ReadPort(kAnnouncementMax, announcement);
+    if (got > 0) {
+        identification_.assign(reinterpret_cast<const char*>(announcement), got);
+        return true;
+    }
+    if (BoardIdentify()) return true;
+    identification_.clear();
+    port_.ClosePort(scratch);
+    return false;
+}
+
+void EvalBoard::BoardShutdown() {
+    std::string scratch;
+    if (portOpen_) port_.ClosePort(scratch);
+    portOpen_ = present_ = false;
+}
+
+bool EvalBoard::BoardPresent() {
+    if (!present_) return false;
+    uint8_t status = 0;
+    return BoardStatus(status) && status <= 9;
+}
+
+bool EvalBoard::Exchange(std::initializer_list<uint8_t> request, uint8_t* answer, size_t count) {
+    port_.PurgePort();
+    port_.WritePort(request.size(), request.begin());
+    return port_.ReadPort(count, answer) == count;
+}
+
+bool EvalBoard::SingleAck(std::initializer_list<uint8_t> request, uint8_t ack) {
+    uint8_t answer = 0;
+    return Exchange(request, &answer, 1) && answer == ack;
+}
+
+bool EvalBoard::BoardIdentify() {
+    uint8_t answer[5] = {};
+    if (!Exchange({0xC3}, answer, 5) || answer[4] != 0xC3) return false;
+    identification_ = IdentificationFrom(answer);
+    return true;
+}
+
+bool EvalBoard::BoardStatus(uint8_t& status) {
+    uint8_t answer[3] = {};
+    if (!Exchange({0xC2, 0x00}, answer, 3) || answer[2] != 0xD2) return false;
+    status = answer[0];
+    return true;
+}
+
+bool EvalBoard::BoardStart() { return SingleAck({0xA0, 0x00}, 0xB0); }
+
+bool EvalBoard::BoardWriteByte(uint8_t data) { return SingleAck({0xA1, data}, 0xB1); }
+
+bool EvalBoard::BoardReadByte(uint8_t ack, uint8_t& data) {
+    uint8_t answer[2] = {};
+    bool ok = Exchange({0xA2, ack}, answer, 2) && answer[1] == 0xB2;
+    data = answer[0];
+    return ok;
+}
+
+bool EvalBoard::BoardStop() { return SingleAck({0xA3, 0x00}, 0xB3); }
+
+bool EvalBoard::BoardNineClocks() { return SingleAck({0xA4, 0x00}, 0xB4); }
+
+bool EvalBoard::BoardSetLine(uint8_t line, uint8_t level) {
+    return SingleAck({line, level}, 0xF0);
+}

@@ -1,0 +1,154 @@
+#include "CommPort.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A bare pseudo-terminal: the test plays the board on the master side.
+struct Pty {
+    Pty() {
+        char name[128];
+        openpty(&master, &slave, name, nullptr, nullptr);
+        path = name;
+        termios t{};
+        tcgetattr(slave, &t);
+        cfmakeraw(&t);
+        tcsetattr(slave, TCSANOW, &t);
+    }
+    ~Pty() {
+        close(slave);
+        close(master);
+    }
+    void Send(std::initializer_list<uint8_t> bytes) {
+        ASSERT_EQ(write(master, bytes.begin(), bytes.size()), ssize_t(bytes.size()));
+    }
+    int master = -1, slave = -1;
+    std::string path;
+};
+
+long ElapsedMs(Clock::time_point since) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
+}
+
+TEST(CommPort, OpenReportsSuccessAndFailureTexts) {
+    Pty pty;
+    CommPort port;
+    std::string status;
+    ASSERT_TRUE(port.OpenPort("COM1", pty.path, status));
+    EXPECT_EQ(status, "COM1 opened\n");
+    EXPECT_TRUE(port.ClosePort(status));
+    EXPECT_EQ(status, "Closing port COM1.\n");
+
+    EXPECT_FALSE(port.OpenPort("COM7", "/dev/qv7x-no-such-port", status));
+    EXPECT_EQ(status, "Could not open port COM7, aborting.\nClosing port COM7.\n");
+    EXPECT_FALSE(port.IsOpen());
+}
+
+TEST(CommPort, RefusesAFileThatIsNotATerminal) {
+    auto file = std::filesystem::temp_directory_path() / ("qv7x-notatty-" + std::to_string(getpid()));
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    std::fclose(f);
+    CommPort port;
+    std::string status;
+    EXPECT_FALSE(port.OpenPort("COM2", file, status));
+    EXPECT_EQ(status, "Could not open port COM2, aborting.\nClosing port COM2.\n");
+    std::filesystem::remove(file);
+}
+
+TEST(CommPort, SecondOpenOfTheSameDeviceFailsAtOnce) {
+    Pty pty;
+    CommPort first, second;
+    std::string status;
+    ASSERT_TRUE(first.OpenPort("COM1", pty.path, status));
+    auto start = Clock::now();
+    EXPECT_FALSE(second.OpenPort("COM1", pty.path, status));
+    EXPECT_LT(ElapsedMs(start), 50);
+    first.ClosePort(status);
+    EXPECT_TRUE(second.OpenPort("COM1", pty.path, status));  // free again once closed
+}
+
+TEST(CommPort, ReadReturnsAsSoonAsAllBytesArrived) {
+    Pty pty;
+    CommPort port;
+    std::string status;
+    ASSERT_TRUE(port.OpenPort("COM1", pty.path, status));
+    pty.Send({0x12, 0x34, 0xD2});
+    uint8_t buffer[3] = {};
+    auto start = Clock::now();
+    EXPECT_EQ(port.ReadPort(3, buffer), 3u);
+    EXPECT_LT(ElapsedMs(start), 30);
+    EXPECT_EQ(buffer[2], 0xD2);
+}
+
+TEST(CommPort, PartialReadKeepsTheRestOfTheBufferAndTimesOut) {
+    Pty pty;
+    CommPort port;
+    std::string status;
+    ASSERT_TRUE(port.OpenPort("COM1", pty.path, status));
+    pty.Send({0x01, 0x02});
+    uint8_t buffer[3] = {0xEE, 0xEE, 0xEE};
+    auto start = Clock::now();
+    EXPECT_EQ(port.ReadPort(3, buffer), 2u);
+    long elapsed = ElapsedMs(start);
+    EXPECT_GE(elapsed, 95);  // 3 bytes: 20 ms each + 40 ms
+    EXPECT_LT(elapsed, 200);
+    EXPECT_EQ(buffer[0], 0x01);
+    EXPECT_EQ(buffer[1], 0x02);
+    EXPECT_EQ(buffer[2], 0xEE);
+}
+
+TEST(CommPort, SilentLineReadsNothingWithinTheTimeLimit) {
+    Pty pty;
+    CommPort port;
+    std::string status;
+    ASSERT_TRUE(port.OpenPort("COM1", pty.path, status));
+    uint8_t buffer[19];
+    auto start = Clock::now();
+    EXPECT_EQ(port.ReadPort(19, buffer), 0u);
+    long elapsed = ElapsedMs(start);
+    EXPECT_GE(elapsed, 415);
+    EXPECT_LT(elapsed, 520);
+}
+
+TEST(CommPort, PurgeDiscardsWhatArrivedLate) {
+    Pty pty;
+    CommPort port;
+    std::string status;
+    ASSERT_TRUE(port.OpenPort("COM1", pty.path, status));
+    pty.Send({0xB0});  // an answer to a command that already gave up
+    // Let the byte reach the port's input queue before purging.
+    pollfd p{pty.slave, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 1000), 1);
+    port.PurgePort();
+    pty.Send({0xB3});
+    uint8_t answer = 0;
+    EXPECT_EQ(port.ReadPort(1, &answer), 1u);
+    EXPECT_EQ(answer, 0xB3);
+}
+
+TEST(CommPort, WritesReachTheLineAndClosedPortFails) {
+    Pty pty;
+    CommPort port;
+    std::string status;
+    ASSERT_TRUE(port.OpenPort("COM1", pty.path, status));
+    const uint8_t request[] = {0xA1, 0x6F};
+    EXPECT_TRUE(port.WritePort(2, request));
+    uint8_t got[2] = {};
+    EXPECT_EQ(read(pty.master, got, 2), 2);
+    EXPECT_EQ(got[1], 0x6F);
+    port.ClosePort(status);
+    EXPECT_FALSE(port.WritePort(2, request));
+    EXPECT_EQ(port.ReadPort(2, got), 0u);
+}
+
+}  // namespace

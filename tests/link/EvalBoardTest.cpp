@@ -1,0 +1,190 @@
+#include "EvalBoard.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+
+#include "BoardSim.h"
+#include "SimulatedBoard.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<uint8_t>;
+
+// Several simulated ports, each a board with its own behaviour, mapped onto COM1 ... COM9.
+struct Ports {
+    sim::BoardSim& Add(int com, sim::BoardConfig config) {
+        sims[com - 1] = std::make_unique<sim::BoardSim>(config);
+        EXPECT_TRUE(sims[com - 1]->Start());
+        return *sims[com - 1];
+    }
+    PortMap Map() const {
+        PortMap map;
+        for (int i = 0; i < PortMap::kPorts; ++i)
+            if (sims[i]) map.devices[i] = sims[i]->PortPath();
+        return map;
+    }
+    bool CanOpen(int com) const {  // proves the port was closed again
+        CommPort port;
+        std::string status;
+        return port.OpenPort("COM", sims[com - 1]->PortPath(), status);
+    }
+    std::unique_ptr<sim::BoardSim> sims[PortMap::kPorts];
+};
+
+sim::BoardConfig Mute() {
+    sim::BoardConfig config;
+    config.answersIdentify = false;
+    return config;
+}
+
+TEST(Discovery, NoPortsEndsAtOnceWithoutABoard) {
+    auto start = std::chrono::steady_clock::now();
+    EvalBoard board(PortMap{});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 50ms);
+    EXPECT_FALSE(board.PortOpen());
+    EXPECT_FALSE(board.Present());
+    EXPECT_FALSE(board.BoardPresent());
+    EXPECT_EQ(board.IdentificationText(), "");
+}
+
+TEST(Discovery, BoardAnnouncingItselfOnCom3StopsTheSearch) {
+    Ports ports;
+    sim::BoardConfig announcing;
+    announcing.announcement = "EVB";
+    auto& com3 = ports.Add(3, announcing);
+    auto& com4 = ports.Add(4, {});
+    EvalBoard board(ports.Map());
+    EXPECT_TRUE(board.Present());
+    EXPECT_TRUE(board.PortOpen());
+    EXPECT_EQ(board.PortName(), "COM3");
+    EXPECT_EQ(board.IdentificationText(), "EVB");
+    EXPECT_EQ(com3.RequestsText(), "");  // the announcement needs no question
+    EXPECT_EQ(com4.PurgesSeen(), 0);
+    EXPECT_TRUE(ports.CanOpen(4));
+}
+
+TEST(Discovery, BoardAnsweringOnlyIdentifyOnCom5AfterFourSilentPorts) {
+    Ports ports;
+    for (int com = 1; com <= 4; ++com) ports.Add(com, Mute());
+    auto& com5 = ports.Add(5, {});
+    EvalBoard board(ports.Map());
+    EXPECT_TRUE(board.Present());
+    EXPECT_EQ(board.PortName(), "COM5");
+    EXPECT_EQ(board.IdentificationText(), "1234 V01.05");
+    EXPECT_EQ(com5.RequestsText(), "C3");
+    for (int com = 1; com <= 4; ++com) {
+        EXPECT_EQ(ports.sims[com - 1]->RequestsText(), "C3") << "COM" << com;
+        EXPECT_TRUE(ports.CanOpen(com)) << "COM" << com << " was left open";
+    }
+}
+
+TEST(Discovery, WrongFifthByteIsNoBoardAndThePortIsClosed) {
+    Ports ports;
+    auto& com1 = ports.Add(1, {});
+    com1.SetIdentifyAnswer(Bytes{0x12, 0x34, 0x01, 0x05, 0xC4});
+    EvalBoard board(ports.Map());
+    EXPECT_FALSE(board.Present());
+    EXPECT_FALSE(board.PortOpen());
+    EXPECT_EQ(board.IdentificationText(), "");
+    EXPECT_TRUE(ports.CanOpen(1));
+}
+
+TEST(Discovery, NotFoundMeansNoTrafficForPresence) {
+    Ports ports;
+    auto& com1 = ports.Add(1, Mute());
+    EvalBoard board(ports.Map());
+    com1.ClearTraffic();
+    EXPECT_FALSE(board.BoardPresent());
+    EXPECT_FALSE(board.BoardStart());
+    EXPECT_EQ(com1.RequestsText(), "");
+}
+
+TEST(Discovery, ShutdownClosesThePort) {
+    SimulatedBoard hw;
+    hw.board->BoardShutdown();
+    EXPECT_FALSE(hw.board->Present());
+    CommPort port;
+    std::string status;
+    EXPECT_TRUE(port.OpenPort("COM1", hw.sim.PortPath(), status));
+}
+
+TEST(BoardPresent, StatusAnswers) {
+    struct Case {
+        std::optional<Bytes> answer;
+        bool present;
+    } cases[] = {
+        {std::nullopt, true},           {Bytes{0x09, 0x55, 0xD2}, true},
+        {Bytes{0x0A, 0x00, 0xD2}, false}, {Bytes{0x00, 0x00, 0xD3}, false},
+        {Bytes{0x00, 0xD2}, false},     {Bytes{0xFF, 0x00, 0xD2}, false},
+    };
+    SimulatedBoard hw;
+    for (const auto& c : cases) {
+        hw.sim.SetStatusAnswer(c.answer);
+        hw.sim.ClearTraffic();
+        EXPECT_EQ(hw.board->BoardPresent(), c.present);
+        EXPECT_EQ(hw.sim.RequestsText(), "C2 00");
+    }
+}
+
+TEST(BoardCommands, RequestsAndAcknowledges) {
+    SimulatedBoard hw;
+    EvalBoard& b = *hw.board;
+    uint8_t data = 0;
+    EXPECT_TRUE(b.BoardStart());
+    EXPECT_TRUE(b.BoardWriteByte(0xA2));
+    EXPECT_TRUE(b.BoardWriteByte(0x00));
+    EXPECT_TRUE(b.BoardStart());
+    EXPECT_TRUE(b.BoardWriteByte(0xA3));
+    EXPECT_TRUE(b.BoardReadByte(EvalBoard::kAckRead, data));
+    EXPECT_TRUE(b.BoardReadByte(EvalBoard::kNoAckRead, data));
+    EXPECT_TRUE(b.BoardStop());
+    EXPECT_TRUE(b.BoardNineClocks());
+    EXPECT_TRUE(b.BoardSetLine(BoardLine::kF9, 0));
+    EXPECT_EQ(hw.sim.RequestsText(),
+              "A0 00, A1 A2, A1 00, A0 00, A1 A3, A2 01, A2 00, A3 00, A4 00, F9 00");
+    EXPECT_EQ(hw.sim.LineLevel(0xF9), std::optional<uint8_t>(0));
+}
+
+TEST(BoardCommands, UnacknowledgedWriteAndGarbageFail) {
+    SimulatedBoard hw;
+    hw.sim.SetChipPresent(false);
+    hw.board->BoardStart();
+    EXPECT_FALSE(hw.board->BoardWriteByte(0xA2));
+    hw.sim.SetChipPresent(true);
+    hw.sim.SetGarbage(true);
+    uint8_t data = 0;
+    EXPECT_FALSE(hw.board->BoardStart());
+    EXPECT_FALSE(hw.board->BoardReadByte(EvalBoard::kNoAckRead, data));
+    EXPECT_FALSE(hw.board->BoardPresent());
+}
+
+TEST(BoardCommands, SilentBoardTimesOutPerCommand) {
+    SimulatedBoard hw;
+    hw.sim.SetSilent(true);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(hw.board->BoardStart());
+    auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(elapsed, 55ms);
+    EXPECT_LT(elapsed, 150ms);
+    EXPECT_FALSE(hw.board->BoardPresent());
+    EXPECT_TRUE(hw.board->Present());  // a silent board does not clear the flag
+    hw.sim.SetSilent(false);
+    EXPECT_TRUE(hw.board->BoardPresent());
+}
+
+TEST(BoardCommands, LateAnswerIsNotTakenForTheNextCommand) {
+    SimulatedBoard hw;
+    hw.sim.SetLateBy(150ms);
+    EXPECT_FALSE(hw.board->BoardStart());
+    ASSERT_TRUE(hw.sim.WaitForIdle(2000ms));  // the late B0 is now on the line
+    hw.sim.SetLateBy(0ms);
+    EXPECT_TRUE(hw.board->BoardNineClocks());  // B4, not the stale B0
+    hw.sim.DropAnswers(1);
+    EXPECT_FALSE(hw.board->BoardStop());
+    EXPECT_TRUE(hw.board->BoardStop());
+}
+
+}  // namespace
