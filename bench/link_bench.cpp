@@ -1,0 +1,88 @@
+// Measures the device link against the simulated board:
+//  (a) host overhead per board command when the board answers at once;
+//  (b) a 128-byte ReadBlockAt on a simulated 57600-baud line, as the ratio of the measured time
+//      to the pure wire time of all its request and answer bytes.
+#include <algorithm>
+#include <memory>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "BoardSim.h"
+#include "EvalBoard.h"
+#include "Transactions.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+struct Rig {
+    explicit Rig(bool wireTiming) : sim(Config(wireTiming)) {
+        std::string error;
+        if (!sim.Start(&error)) std::fprintf(stderr, "simulator: %s\n", error.c_str());
+        board = std::make_unique<EvalBoard>(PortMap::FromList(sim.PortPath()));
+    }
+    static sim::BoardConfig Config(bool wireTiming) {
+        sim::BoardConfig c;
+        c.announcement = "QV7x EVAL BOARD 1.0";  // 19 bytes: discovery ends without a time-out
+        c.wireTiming = wireTiming;
+        return c;
+    }
+    sim::BoardSim sim;
+    std::unique_ptr<EvalBoard> board;
+};
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double OverheadMicrosecondsPerCommand() {
+    Rig rig(false);
+    const int kCommands = 2000;
+    std::vector<double> runs;
+    for (int run = 0; run < 5; ++run) {
+        rig.sim.ClearTraffic();
+        auto start = Clock::now();
+        for (int i = 0; i < kCommands; ++i) rig.board->BoardStart();
+        runs.push_back(Seconds(Clock::now() - start) * 1e6 / kCommands);
+    }
+    return Median(runs);
+}
+
+double WireSeconds(const std::vector<sim::Exchange>& traffic) {
+    size_t bytes = 0;
+    for (const auto& e : traffic) bytes += e.request.size() + e.answer.size();
+    return bytes * 10.0 / 57600.0;
+}
+
+double Block128WireRatio() {
+    Rig rig(true);
+    std::vector<double> ratios;
+    for (int run = 0; run < 5; ++run) {
+        rig.sim.ClearTraffic();
+        auto start = Clock::now();
+        auto result = ReadBlockAt(*rig.board, 0xA2, 0x00, 128);
+        double measured = Seconds(Clock::now() - start);
+        if (!result.ok) std::fprintf(stderr, "block read failed\n");
+        ratios.push_back(measured / WireSeconds(rig.sim.Traffic()));
+    }
+    return Median(ratios);
+}
+
+}  // namespace
+
+int main() {
+    double overhead = OverheadMicrosecondsPerCommand();
+    double ratio = Block128WireRatio();
+    std::printf("host overhead per command, answers at once (median of 5 x 2000): %.1f us\n",
+                overhead);
+    std::printf("128-byte ReadBlockAt at 57600 baud, measured / wire time (median of 5): %.3f\n",
+                ratio);
+    std::printf("overhead_us_per_command: %.1f\n", overhead);
+    std::printf("block128_wire_ratio: %.3f\n", ratio);
+    return 0;
+}

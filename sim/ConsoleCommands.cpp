@@ -1,0 +1,77 @@
+#include "ConsoleCommands.h"
+
+#include <cstdlib>
+#include <sstream>
+
+namespace sim {
+
+namespace {
+
+bool ParseOnOff(const std::string& text, bool& on) {
+    if (text != "on" && text != "off") return false;
+    on = text == "on";
+    return true;
+}
+
+bool ParseDouble(const std::string& text, double& value) {
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return !text.empty() && end == text.c_str() + text.size();
+}
+
+bool ParseLong(const std::string& text, int base, long& value) {
+    char* end = nullptr;
+    value = std::strtol(text.c_str(), &end, base);
+    return !text.empty() && end == text.c_str() + text.size() && value >= 0;
+}
+
+}  // namespace
+
+ConsoleCommands::ConsoleCommands(BoardSim& board) : board_(board) {}
+
+ConsoleCommands::Outcome ConsoleCommands::Apply(const std::string& line) {
+    std::istringstream words(line);
+    std::string name, argument;
+    words >> name >> argument;
+    if (name.empty()) return Outcome::Done;
+    if (name == "quit") return Outcome::Quit;
+    return Switch(name, argument) || Valued(name, argument) ? Outcome::Done : Outcome::Unknown;
+}
+
+bool ConsoleCommands::Switch(const std::string& name, const std::string& argument) {
+    bool on = false;
+    if (!ParseOnOff(argument, on)) return false;
+    if (name == "silent") {
+        board_.SetSilent(on);
+    } else if (name == "chip") {
+        board_.SetChipPresent(on);
+    } else if (name == "aux") {
+        board_.SetAuxPresent(on);
+    } else if (name == "garbage") {
+        board_.SetGarbage(on);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool ConsoleCommands::Valued(const std::string& name, const std::string& argument) {
+    long number = 0;
+    double value = 0;
+    if (name == "status" && ParseLong(argument, 16, number) && number <= 0xFF) {
+        board_.SetStatusAnswer(std::vector<uint8_t>{static_cast<uint8_t>(number), 0x00, 0xD2});
+    } else if (name == "drop" && ParseLong(argument, 10, number)) {
+        board_.DropAnswers(static_cast<int>(number));
+    } else if (name == "late" && ParseLong(argument, 10, number)) {
+        board_.SetLateBy(std::chrono::milliseconds(number));
+    } else if (name == "temp" && ParseDouble(argument, value)) {
+        board_.SetTemperature(value);
+    } else if (name == "supply" && ParseDouble(argument, value)) {
+        board_.SetSupply(value);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace sim

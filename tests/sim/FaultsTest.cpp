@@ -1,0 +1,132 @@
+#include <functional>
+
+#include "BoardFixture.h"
+
+namespace simtest {
+namespace {
+
+class FaultsTest : public BoardFixture {};
+
+const Bytes kIdentity{0x12, 0x34, 0x01, 0x05, 0xC3};
+
+struct SpoiledAnswer {
+    const char* name;
+    std::function<void(sim::BoardSim&)> fault;
+    Bytes request;
+    Bytes answer;
+};
+
+TEST_F(FaultsTest, FaultsChangeWhatIsAnswered) {
+    const SpoiledAnswer cases[] = {
+        {"silent", [](sim::BoardSim& b) { b.SetSilent(true); }, {0xC3}, {}},
+        {"dropped", [](sim::BoardSim& b) { b.DropAnswers(1); }, {0xC2, 0x00}, {}},
+        {"garbage", [](sim::BoardSim& b) { b.SetGarbage(true); }, {0xC3}, Bytes(5, 0x55)},
+        {"status",
+         [](sim::BoardSim& b) {
+             b.SetStatusAnswer(Bytes{0x00, 0xD2});
+         },
+         {0xC2, 0x00},
+         {0x00, 0xD2}},
+        {"identity",
+         [](sim::BoardSim& b) {
+             b.SetIdentifyAnswer(Bytes{0x99, 0xC3});
+         },
+         {0xC3},
+         {0x99, 0xC3}},
+    };
+    for (const SpoiledAnswer& c : cases) {
+        SCOPED_TRACE(c.name);
+        Boot();
+        c.fault(*board);
+        EXPECT_EQ(host->Command(c.request, c.answer.size() + 1, 150ms), c.answer);
+        ASSERT_TRUE(board->WaitForRequests(1, 1s));
+        EXPECT_EQ(board->Traffic().front().answer, c.answer);
+    }
+}
+
+TEST_F(FaultsTest, DropsOnlyAsManyAnswersAsAsked) {
+    Boot();
+    board->DropAnswers(2);
+    EXPECT_TRUE(host->Command({0xC3}, 5, 140ms).empty());
+    EXPECT_TRUE(host->Command({0xC3}, 5, 140ms).empty());
+    EXPECT_EQ(host->Command({0xC3}, 5), kIdentity);
+}
+
+TEST_F(FaultsTest, BoardWithoutIdentifyStaysQuiet) {
+    sim::BoardConfig config;
+    config.answersIdentify = false;
+    Boot(config);
+    EXPECT_TRUE(host->Command({0xC3}, 5, 140ms).empty());
+    EXPECT_EQ(host->Command({0xC2, 0x00}, 3), (Bytes{0x00, 0x00, 0xD2}));
+}
+
+TEST_F(FaultsTest, LateAnswerArrivesAfterTheHostGaveUp) {
+    Boot();
+    board->SetLateBy(200ms);
+    EXPECT_TRUE(host->Command({0xC3}, 5, 140ms).empty());
+    ASSERT_TRUE(board->WaitForIdle(2s));
+    EXPECT_EQ(host->Receive(5, 0ms), kIdentity);
+}
+
+TEST_F(FaultsTest, AnnouncesOnceWhereDiscoveryPulsesDtr) {
+    sim::BoardConfig config;
+    config.announcement = "QV7x EVB\r\n";
+    Boot(config);
+    host->Purge();  // the open's purge
+    EXPECT_TRUE(host->Receive(1, 60ms).empty());
+    host->Purge();  // after the pause: the DTR pulse follows
+    const std::string text = "QV7x EVB\r\n";
+    EXPECT_EQ(host->Receive(text.size(), 1s), Bytes(text.begin(), text.end()));
+    EXPECT_EQ(host->Command({0xC3}, 6, 150ms), kIdentity);
+    host->Purge();
+    EXPECT_TRUE(host->Receive(1, 60ms).empty());
+    host->Purge();
+    EXPECT_TRUE(host->Receive(1, 100ms).empty());  // once only
+}
+
+TEST_F(FaultsTest, SilentBoardAnnouncesOnceItSpeaksAgain) {
+    sim::BoardConfig config;
+    config.announcement = "HI";
+    Boot(config);
+    board->SetSilent(true);
+    EXPECT_TRUE(host->Command({0xC3}, 1, 100ms).empty());
+    board->SetSilent(false);
+    host->Purge();
+    EXPECT_TRUE(host->Receive(1, 60ms).empty());
+    host->Purge();
+    EXPECT_EQ(host->Receive(2, 1s), (Bytes{'H', 'I'}));
+}
+
+struct TimedCase {
+    const char* name;
+    bool wireTiming;
+    std::chrono::microseconds latency;
+    int commands;
+    std::chrono::microseconds least;  // what the line alone takes
+};
+
+TEST_F(FaultsTest, AnswersTakeTheirTimeOnTheLine) {
+    // C2 00 and its three-byte answer: five bytes of ten bits at 57600 baud.
+    const TimedCase cases[] = {
+        {"wire", true, 0us, 40, 40 * 868us},
+        {"adapter", false, 20ms, 2, 2 * 20ms},
+        {"both", true, 5ms, 4, 4 * (868us + 5ms)},
+    };
+    for (const TimedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::BoardConfig config;
+        config.wireTiming = c.wireTiming;
+        config.adapterLatency = c.latency;
+        Boot(config);
+        const auto begin = std::chrono::steady_clock::now();
+        for (int i = 0; i < c.commands; ++i) {
+            ASSERT_EQ(host->Command({0xC2, 0x00}, 3), (Bytes{0x00, 0x00, 0xD2}));
+        }
+        const auto took = std::chrono::steady_clock::now() - begin;
+        EXPECT_GE(took, c.least);
+        EXPECT_LT(took, 3 * c.least + 100ms);
+    }
+}
+
+}  // namespace
+}  // namespace simtest

@@ -1,0 +1,69 @@
+// qv7x-screenshot: renders the pages offscreen against the simulated board and writes them as
+// PNG files, so that the README can show the program before anyone builds it.
+//   qv7x-screenshot <output folder>
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QTabWidget>
+#include <cstdio>
+
+#include "BoardSim.h"
+#include "CQVApp.h"
+#include "CQVPropertySheet.h"
+#include "EvalBoard.h"
+#include "UiServices.h"
+
+namespace {
+
+// Nobody is there to answer a message box; pauses need not wait on a simulated chip.
+class SilentUi : public UiServices {
+public:
+    void Message(QWidget*, const QString& text) override {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    }
+    void CriticalMessage(QWidget* parent, const QString& text) override { Message(parent, text); }
+    QString OpenFileName(QWidget*, const QString&, const QString&) override { return {}; }
+    QString SaveFileName(QWidget*, const QString&, const QString&) override { return {}; }
+    void Pause(int) override {}
+};
+
+bool Save(CQVPropertySheet& sheet, const QString& tab, const QString& path) {
+    QTabWidget* tabs = sheet.Tabs();
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == tab) tabs->setCurrentIndex(i);
+    QApplication::processEvents();
+    bool ok = sheet.grab().save(path);
+    std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qt(argc, argv);
+    QApplication::setApplicationName("QV7x Evaluation Software");
+    QString folder = argc > 1 ? argv[1] : "docs";
+    QDir().mkpath(folder);
+
+    sim::BoardConfig config;
+    config.announcement = "QV7x EVAL BOARD 1.0";
+    config.auxDevice = true;
+    sim::BoardSim board(config);
+    if (!board.Start()) return 1;
+    board.PokeLower(0x60, 0x19);  // 25.5 degrees C
+    board.PokeLower(0x61, 0x80);
+    board.PokeLower(0x62, 0x80);  // 3.2768 V
+    board.PokeLower(0x63, 0x00);
+    EvalBoard link(PortMap::FromList(board.PortPath()));
+    CQVApp app;
+    app.SetDefaultWeights();
+    app.DeviceVariant = argc > 2 ? std::atoi(argv[2]) : 3;
+    SilentUi ui;
+    CQVPropertySheet sheet(PageContext{app, link, ui});
+    sheet.show();
+    bool ok = Save(sheet, "General", folder + "/general.png") &&
+              Save(sheet, "2-wire", folder + "/2wire.png") &&
+              Save(sheet, "Memory", folder + "/memory.png");
+    return ok ? 0 : 1;
+}
