@@ -146,6 +146,10 @@ void BoardSim::Impl::OnPurge(Clock::time_point now) {
 }
 
 void BoardSim::Impl::OnRequest(std::vector<uint8_t> request, Clock::time_point complete) {
+    // The program writes its request right after its purge, so on a real line the request's
+    // bytes start crossing then; the pseudo-terminal only hands them over a little later.
+    const bool justPurged = idlePurge && complete - *idlePurge < kRequestAfterPurge;
+    const auto started = justPurged ? *idlePurge : complete;
     idlePurge.reset();
     std::vector<uint8_t> sent;
     std::chrono::milliseconds late{};
@@ -157,7 +161,7 @@ void BoardSim::Impl::OnRequest(std::vector<uint8_t> request, Clock::time_point c
     const size_t requestBytes = request.size();
     log.Record(std::move(request), sent);
     if (sent.empty()) return;
-    const auto due = timing.Due(complete, requestBytes, sent.size()) + late;
+    const auto due = timing.Due(started, requestBytes, sent.size()) + late;
     queue.Push(due, std::move(sent));
 }
 

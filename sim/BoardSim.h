@@ -27,7 +27,7 @@ struct BoardConfig {
     std::array<uint8_t, 4> identity{0x12, 0x34, 0x01, 0x05};
     bool answersIdentify = true;
     // Delay each answer by the time its request and answer bytes take on a 57600-baud line
-    // (10 bits a byte), counted from the moment the request was complete.
+    // (10 bits a byte), counted from the moment the program began to send the request.
     bool wireTiming = false;
     // Extra delay of every answer, like a USB adapter that holds bytes back.
     std::chrono::microseconds adapterLatency{0};

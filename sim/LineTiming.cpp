@@ -17,10 +17,10 @@ std::chrono::nanoseconds LineTiming::WireTime(size_t bytes) {
                                     kBaud);
 }
 
-LineTiming::Clock::time_point LineTiming::Due(Clock::time_point requestComplete,
+LineTiming::Clock::time_point LineTiming::Due(Clock::time_point requestStarted,
                                               size_t requestBytes, size_t answerBytes) {
-    if (!wireTiming_) return requestComplete + adapterLatency_;
-    const auto onLine = std::max(requestComplete, lineFree_);
+    if (!wireTiming_) return requestStarted + adapterLatency_;
+    const auto onLine = std::max(requestStarted, lineFree_);
     lineFree_ = onLine + WireTime(requestBytes + answerBytes);
     return lineFree_ + adapterLatency_;
 }

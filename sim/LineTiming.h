@@ -13,7 +13,7 @@ class LineTiming {
 
     LineTiming(bool wireTiming, std::chrono::microseconds adapterLatency);
     static std::chrono::nanoseconds WireTime(size_t bytes);
-    Clock::time_point Due(Clock::time_point requestComplete, size_t requestBytes,
+    Clock::time_point Due(Clock::time_point requestStarted, size_t requestBytes,
                           size_t answerBytes);
 
   private:

@@ -48,6 +48,8 @@ CQVPropertySheet::CQVPropertySheet(PageContext context, QWidget* parent)
 }
 
 CQVPropertySheet::~CQVPropertySheet() {
+    // Removing the tabs changes the current one: that is no user's change of page.
+    disconnect(tabs_, nullptr, this, nullptr);
     // Detach the pages so that the tab widget does not delete what the members own.
     while (tabs_->count() > 0) {
         QWidget* page = tabs_->widget(0);

@@ -1,0 +1,380 @@
+#include "CQVPropPage_General.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "CQVApp.h"
+#include "Conversions.h"
+#include "EvalBoard.h"
+#include "MemoryMap.h"
+#include "Transactions.h"
+
+namespace {
+
+constexpr double kMicro = 1000000.0;
+constexpr double kMaxResolution = 999;  // µV per count
+constexpr int kEepromWriteMs = 20;
+// What each PWE box starts with on QV7B: an erased EEPROM byte, so the preset matches a password
+// that was never programmed.
+constexpr const char* kQV7BPwePreset = "FF";
+
+struct ChannelInfo {
+    const char* label;
+    const char* name;  // object-name prefix of the row's boxes
+    const char* messageName;
+    double CQVApp::*weight;
+};
+constexpr ChannelInfo kChannelInfo[] = {
+    {"Vcc:", "vcc", "Vcc", &CQVApp::VccResolution},
+    {"MON1:", "mon1", "Mon1", &CQVApp::Mon1Resolution},
+    {"MON2:", "mon2", "Mon2", &CQVApp::Mon2Resolution},
+    {"MON3:", "mon3", "Mon3", &CQVApp::Mon3Resolution},
+    {"MON4:", "mon4", "Mon4", &CQVApp::Mon4Resolution},
+};
+constexpr int kMon3 = 3;
+constexpr int kMon4 = 4;
+
+// A failed read still delivers its byte; it carries no meaning then but must not be missing.
+uint8_t FirstByte(const TransferResult& read) { return read.bytes.empty() ? 0 : read.bytes[0]; }
+
+int AdenOf(uint8_t configuration) { return (configuration & Bit::ADEN) ? 1 : 0; }
+
+QLineEdit* NamedBox(const QString& name, bool readOnly) {
+    auto* box = new QLineEdit;
+    box->setObjectName(name);
+    box->setReadOnly(readOnly);
+    return box;
+}
+
+QPushButton* NamedButton(const QString& text, const char* name) {
+    auto* button = new QPushButton(text);
+    button->setObjectName(name);
+    return button;
+}
+
+QLabel* NamedLabel(const QString& text, const char* name) {
+    auto* label = new QLabel(text);
+    label->setObjectName(name);
+    return label;
+}
+
+// Parsed from the LSB box to the MSB box, so the rightmost bad box is the one reported.
+bool ParsePassword(const std::array<QString, 4>& boxes, std::vector<uint8_t>& bytes) {
+    bytes.assign(boxes.size(), 0);
+    for (int i = static_cast<int>(boxes.size()) - 1; i >= 0; --i)
+        if (ParseHex(boxes[i], bytes[i]) != kHexOk) return false;
+    return true;
+}
+
+void ShowAsBytes(std::array<QString, 4>& boxes, const std::vector<uint8_t>& bytes) {
+    for (size_t i = 0; i < boxes.size(); ++i) boxes[i] = HexPair(bytes[i]);
+}
+
+}  // namespace
+
+CQVPropPage_General::CQVPropPage_General(PageContext context) : QVPropertyPage(context, "General") {
+    QGroupBox* converters = BuildConverters();
+    QWidget* readRow = BuildReadRow();
+    QGroupBox* addresses = BuildAddresses();
+    QGroupBox* pwe = BuildPasswordEntry();
+    QGroupBox* passwords = BuildProgramPasswords();
+    QGroupBox* configuration = BuildMemoryConfiguration();
+    passwordControls_.insert(passwordControls_.end(), {pwe, passwords});
+
+    auto* right = new QVBoxLayout;
+    for (QWidget* group : std::initializer_list<QWidget*>{addresses, configuration, pwe, passwords})
+        right->addWidget(group);
+    right->addStretch();
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(converters, 0, 0);
+    grid->addWidget(readRow, 1, 0);
+    grid->setRowStretch(2, 1);
+    grid->addWidget(versionLabel_ = NamedLabel("VX.X", "version"), 3, 0, Qt::AlignLeft);
+    grid->addLayout(right, 0, 1, 4, 1);
+}
+
+QGroupBox* CQVPropPage_General::BuildConverters() {
+    auto* group = new QGroupBox("Analog to Digital Converters");
+    auto* grid = new QGridLayout(group);
+    externalLabel_ = NamedLabel("External", "externalLabel");
+    grid->addWidget(externalLabel_, 0, 0);
+    grid->addWidget(new QLabel("(°C)"), 0, 1);
+    grid->addWidget(new QLabel("(hex)"), 0, 2);
+    grid->addWidget(new QLabel("Temperature:"), 1, 0);
+    QLineEdit* temperature = NamedBox("temperature", true);
+    QLineEdit* temperatureRaw = NamedBox("temperatureRaw", true);
+    BindReal(temperature, &temperature_);
+    BindText(temperatureRaw, &temperatureRaw_);
+    grid->addWidget(temperature, 1, 1);
+    grid->addWidget(temperatureRaw, 1, 2);
+    grid->addWidget(new QLabel("(Volts)"), 2, 1);
+    grid->addWidget(new QLabel("(hex)"), 2, 2);
+    grid->addWidget(new QLabel("Resolution"), 2, 3);
+    // The resolutions are taken after every display box, Vcc first.
+    std::vector<QLineEdit*> resolutions;
+    for (int ch = 0; ch < kChannels; ++ch) resolutions.push_back(AddChannelRow(grid, ch, 3 + ch));
+    for (int ch = 0; ch < kChannels; ++ch) BindReal(resolutions[ch], &channels_[ch].resolution);
+    return group;
+}
+
+QLineEdit* CQVPropPage_General::AddChannelRow(QGridLayout* grid, int ch, int row) {
+    const QString name = kChannelInfo[ch].name;
+    auto* label = new QLabel(kChannelInfo[ch].label);
+    QLineEdit* value = NamedBox(name + "Value", true);
+    QLineEdit* raw = NamedBox(name + "Raw", true);
+    QLineEdit* resolution = NamedBox(name + "Resolution", false);
+    auto* unit = new QLabel("(uV)");
+    BindReal(value, &channels_[ch].value);
+    BindText(raw, &channels_[ch].raw);
+    channelRows_[ch] = {label, value, raw, resolution, unit};
+    for (int col = 0; col < 5; ++col) grid->addWidget(channelRows_[ch][col], row, col);
+    return resolution;
+}
+
+QWidget* CQVPropPage_General::BuildReadRow() {
+    auto* widget = new QWidget;
+    auto* grid = new QGridLayout(widget);
+    QPushButton* read = NamedButton("&Read", "read");
+    connect(read, &QPushButton::clicked, this, [this] { Read(); });
+    grid->addWidget(read, 0, 0);
+    grid->addWidget(new QLabel("or Alt+R"), 0, 1);
+    grid->addWidget(new QLabel("Note:  All values are in hex unless otherwise specified."), 1, 0, 1,
+                    2);
+    return widget;
+}
+
+QGroupBox* CQVPropPage_General::BuildAddresses() {
+    auto* group = new QGroupBox("Software 2-Wire Settings");
+    auto* grid = new QGridLayout(group);
+    QLineEdit* aux = NamedBox("auxAddress", true);
+    QLineEdit* main = NamedBox("mainAddress", true);
+    BindText(aux, &auxAddress_);
+    BindText(main, &mainAddress_);
+    grid->addWidget(new QLabel("Aux device address:"), 0, 0);
+    grid->addWidget(aux, 0, 1);
+    grid->addWidget(new QLabel("Main device address:"), 1, 0);
+    grid->addWidget(main, 1, 1);
+    grid->addWidget(new QLabel("Note:"), 2, 0);
+    grid->addWidget(new QLabel("Go to 2-Wire page to change."), 2, 1);
+    return group;
+}
+
+QGroupBox* CQVPropPage_General::BuildPasswordEntry() {
+    auto* group = new QGroupBox("Password Entry Bytes");
+    group->setObjectName("passwordEntry");
+    auto* grid = new QGridLayout(group);
+    grid->addWidget(new QLabel("MSB"), 0, 1);
+    grid->addWidget(new QLabel("LSB"), 0, kPasswordBytes);
+    AddPasswordRow(grid, 1, "PWE:", "pwe", &pwe_, "&WR", [this] { WritePwe(); });
+    return group;
+}
+
+QGroupBox* CQVPropPage_General::BuildProgramPasswords() {
+    auto* group = new QGroupBox("Program Passwords PW1 and PW2*");
+    group->setObjectName("programPasswords");
+    auto* grid = new QGridLayout(group);
+    grid->addWidget(new QLabel("MSB"), 0, 1);
+    grid->addWidget(new QLabel("LSB"), 0, kPasswordBytes);
+    AddPasswordRow(grid, 1, "PW1:", "pw1", &pw1_, "WR",
+                   [this] { WritePassword(pw1_, Reg::kPw1, "Invalid PW1 input."); });
+    AddPasswordRow(grid, 2, "PW2:", "pw2", &pw2_, "WR",
+                   [this] { WritePassword(pw2_, Reg::kPw2, "Invalid PW2 input."); });
+    grid->addWidget(new QLabel("*Requires PW2 access to program."), 3, 0, 1, kPasswordBytes + 2);
+    return group;
+}
+
+// Boxes are named <prefix>1 (MSB) to <prefix>4 (LSB); the button is <prefix>Write.
+void CQVPropPage_General::AddPasswordRow(QGridLayout* grid, int row, const QString& label,
+                                         const QString& prefix, PasswordBoxes* field,
+                                         const QString& buttonText, std::function<void()> handler) {
+    grid->addWidget(new QLabel(label), row, 0);
+    for (int i = 0; i < kPasswordBytes; ++i) {
+        QLineEdit* box = NamedBox(prefix + QString::number(i + 1), false);
+        BindText(box, &(*field)[i]);
+        grid->addWidget(box, row, 1 + i);
+    }
+    auto* button = new QPushButton(buttonText);
+    button->setObjectName(prefix + "Write");
+    connect(button, &QPushButton::clicked, this, std::move(handler));
+    grid->addWidget(button, row, 1 + kPasswordBytes);
+}
+
+QGroupBox* CQVPropPage_General::BuildMemoryConfiguration() {
+    auto* group = new QGroupBox("Memory Configuration");
+    auto* grid = new QGridLayout(group);
+    auto* aden = new QCheckBox("&ADEN bit");
+    aden->setObjectName("aden");
+    BindCheck(aden, &aden_);
+    QPushButton* read = NamedButton("R&D", "adenRead");
+    QPushButton* write = NamedButton("WR", "adenWrite");
+    connect(read, &QPushButton::clicked, this, [this] { ReadAden(); });
+    connect(write, &QPushButton::clicked, this, [this] { WriteAden(); });
+    QLabel* note = NamedLabel("Requires PW2 access.", "adenPasswordNote");
+    passwordControls_.push_back(note);
+    grid->addWidget(aden, 0, 0);
+    grid->addWidget(read, 0, 1);
+    grid->addWidget(write, 0, 2);
+    grid->addWidget(note, 1, 0, 1, 3);
+    grid->addWidget(new QLabel("If checked, ADEN=1. Otherwise, ADEN=0."), 2, 0, 1, 3);
+    return group;
+}
+
+void CQVPropPage_General::OnInitDialog() {
+    // The board's F9 line must be low whatever the board's state, so it is not asked first.
+    Board().BoardSetLine(BoardLine::kF9, 0);
+    App().AuxDeviceAddress = DeviceAddr::kAux;
+    App().SoftwareSlaveAddress = DeviceAddr::kMain;
+    ShowFields();
+    versionLabel_->setText(QString::asprintf("V%d.%d", 2, 0));
+    ApplyPresentation();
+    if (!Board().BoardPresent())
+        Message("No Eval board found. Running emulation. Restart to retry.");
+}
+
+void CQVPropPage_General::ApplyPresentation() {
+    const int variant = App().DeviceVariant;
+    const ModelPresentation shown = PresentationFor(variant);
+    for (QWidget* w : channelRows_[kMon3]) w->setVisible(shown.mon3);
+    for (QWidget* w : channelRows_[kMon4]) w->setVisible(shown.mon4);
+    externalLabel_->setVisible(shown.externalLabel);
+    for (QWidget* w : passwordControls_) w->setVisible(shown.passwords);
+    if (variant == Variant::kQV7B) {
+        pwe_.fill(kQV7BPwePreset);
+        ShowFields();
+    }
+}
+
+void CQVPropPage_General::OnSetActive() {
+    for (int ch = 0; ch < kChannels; ++ch)
+        channels_[ch].resolution = App().*kChannelInfo[ch].weight * kMicro;
+    auxAddress_ = HexPair(App().AuxDeviceAddress);
+    mainAddress_ = HexPair(Device());
+    // Only the outcome of the converter read is reported; a failed ADEN read shows as 0.
+    if (Board().BoardPresent()) {
+        bool ok = false;
+        aden_ = AdenOf(SelectSettingsAndReadConfiguration(ok));
+    }
+    ShowFields();
+    RepaintNow();
+    if (Board().BoardPresent()) Read();
+}
+
+void CQVPropPage_General::Read() {
+    if (!TakeBoxes() || !TakeResolutions()) return;
+    ShowFields();
+    if (!Board().BoardPresent()) return;
+    TransferResult read =
+        ReadBlockAt(Board(), Device(), Reg::kConverterBlock, Reg::kConverterBlockLength);
+    ShowConverters(read.bytes);
+    ShowFields();
+    if (!read.ok) Message("Communication Error.  Unable to read from the device.");
+}
+
+// Checks every resolution box before storing any of them; the boxes then show what was stored.
+bool CQVPropPage_General::TakeResolutions() {
+    for (int ch = 0; ch < kChannels; ++ch) {
+        double r = channels_[ch].resolution;
+        if (r < 0 || r > kMaxResolution) {
+            Message(QString("Invalid %1 resolution.").arg(kChannelInfo[ch].messageName));
+            return false;
+        }
+    }
+    for (int ch = 0; ch < kChannels; ++ch) {
+        double& weight = App().*kChannelInfo[ch].weight;
+        weight = channels_[ch].resolution / kMicro;
+        channels_[ch].resolution = weight * kMicro;
+    }
+    return true;
+}
+
+void CQVPropPage_General::ShowConverters(const std::vector<uint8_t>& delivered) {
+    std::vector<uint8_t> b(delivered);
+    b.resize(Reg::kConverterBlockLength, 0);
+    b[1] &= ConverterMask::kTemperatureLsb;
+    temperatureRaw_ = HexPair(b[0]) + HexPair(b[1]);
+    temperature_ = DecodeTemperature(b[0], b[1], true);
+    // Hidden channels are converted too: the chip reports them all the same.
+    for (int ch = 0; ch < kChannels; ++ch) {
+        uint8_t msb = b[2 + 2 * ch];
+        uint8_t lsb = b[3 + 2 * ch] & ConverterMask::kVoltageLsb;
+        channels_[ch].raw = HexPair(msb) + HexPair(lsb);
+        channels_[ch].value = (msb * 256 + lsb) * (App().*kChannelInfo[ch].weight);
+    }
+}
+
+void CQVPropPage_General::WritePwe() {
+    std::vector<uint8_t> bytes;
+    if (!TakeBoxes()) return;
+    if (!ParsePassword(pwe_, bytes)) {
+        Message("Invalid PWE input.");
+        return;
+    }
+    if (!Board().BoardPresent()) return;
+    TransferResult write = WriteBlockAt(Board(), Device(), Reg::kPwe, bytes);
+    ShowAsBytes(pwe_, bytes);
+    ShowFields();
+    if (!write.ok) Message("Communication Error.");
+}
+
+// Passwords live in table 3 on every model; the user's table selection is put back afterwards.
+void CQVPropPage_General::WritePassword(PasswordBoxes& boxes, uint8_t address,
+                                        const QString& invalidMessage) {
+    std::vector<uint8_t> bytes;
+    if (!TakeBoxes()) return;
+    if (!ParsePassword(boxes, bytes)) {
+        Message(invalidMessage);
+        return;
+    }
+    if (!Board().BoardPresent()) return;
+    TransferResult saved = ReadByteAt(Board(), Device(), Reg::kTableSelect);
+    TransferResult select = WriteByteAt(Board(), Device(), Reg::kTableSelect, Table::kPasswords);
+    TransferResult write = WriteBlockAt(Board(), Device(), address, bytes);
+    Pause(kEepromWriteMs);
+    TransferResult restore = WriteByteAt(Board(), Device(), Reg::kTableSelect, FirstByte(saved));
+    ShowAsBytes(boxes, bytes);
+    ShowFields();
+    if (!AllOk({&saved, &select, &write, &restore})) Message("Communication Error.");
+}
+
+uint8_t CQVPropPage_General::SelectSettingsAndReadConfiguration(bool& ok) {
+    uint8_t table = static_cast<uint8_t>(SettingsTableFor(App().DeviceVariant));
+    TransferResult select = WriteByteAt(Board(), Device(), Reg::kTableSelect, table);
+    TransferResult read = ReadByteAt(Board(), Device(), Reg::kConfiguration);
+    ok = select.ok && read.ok;
+    return FirstByte(read);
+}
+
+void CQVPropPage_General::ReadAden() {
+    if (!Board().BoardPresent()) {
+        Message("EV board not found.");
+        return;
+    }
+    bool ok = false;
+    aden_ = AdenOf(SelectSettingsAndReadConfiguration(ok));
+    if (!ok) Message("Communication error while reading ADEN bit.");
+    ShowFields();
+}
+
+// Asks the board before taking the boxes, unlike the other buttons, so that without a board the
+// user hears about it first. The bit shown afterwards is the one read back: a refused write shows.
+void CQVPropPage_General::WriteAden() {
+    if (!Board().BoardPresent()) {
+        Message("EV board not found.");
+        return;
+    }
+    if (!TakeBoxes()) return;
+    bool ok = false;
+    uint8_t configuration = SelectSettingsAndReadConfiguration(ok);
+    configuration = aden_ ? (configuration | Bit::ADEN) : (configuration & ~Bit::ADEN);
+    TransferResult write = WriteByteAt(Board(), Device(), Reg::kConfiguration, configuration);
+    Pause(kEepromWriteMs);
+    TransferResult check = ReadByteAt(Board(), Device(), Reg::kConfiguration);
+    aden_ = AdenOf(FirstByte(check));
+    if (!ok || !write.ok || !check.ok) Message("Communication error while writing ADEN bit.");
+    ShowFields();
+}

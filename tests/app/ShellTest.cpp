@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "CDeviceSelectDlg.h"
+#include "CQVApp.h"
+#include "CQVPropPage_Eng.h"
+#include "CQVPropertySheet.h"
+#include "RecordingUi.h"
+#include "SheetFixture.h"
+
+namespace {
+
+// Runs `act` once the modal dialog is up, then returns the model it left in DeviceVariant.
+int RunSelection(std::function<void(CDeviceSelectDlg&)> act) {
+    CDeviceSelectDlg dialog;
+    QTimer::singleShot(0, &dialog, [&] { act(dialog); });
+    int variant = 0;
+    dialog.Run(variant);
+    return variant;
+}
+
+TEST(DeviceSelect, ControlsAndStartChoice) {
+    CDeviceSelectDlg dialog;
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), "Select a device. . . ");
+    EXPECT_NE(dialog.findChild<QLabel*>(), nullptr);
+    const char* visible[] = {"QV7&A", "QV7&C", "QV7D/QV7&E", "QV7&B"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(dialog.Choice(i)->text(), visible[i]);
+        EXPECT_TRUE(dialog.Choice(i)->isVisible());
+    }
+    for (int i = 4; i < 6; ++i) {
+        EXPECT_EQ(dialog.Choice(i)->text(), "Reserved");
+        EXPECT_FALSE(dialog.Choice(i)->isVisible());
+        EXPECT_FALSE(dialog.Choice(i)->isEnabled());
+    }
+    EXPECT_TRUE(dialog.Choice(0)->isChecked());
+    EXPECT_EQ(dialog.OkButton()->text(), "&OK");
+}
+
+TEST(DeviceSelect, OkTakesTheCheckedModelEscapeKeepsQV7A) {
+    EXPECT_EQ(RunSelection([](CDeviceSelectDlg& d) {
+                  d.Choice(2)->click();
+                  d.OkButton()->click();
+              }),
+              2);
+    EXPECT_EQ(RunSelection([](CDeviceSelectDlg& d) {
+                  d.Choice(3)->click();
+                  d.OkButton()->click();
+              }),
+              3);
+    EXPECT_EQ(RunSelection([](CDeviceSelectDlg& d) {
+                  d.Choice(3)->click();
+                  QTest::keyClick(&d, Qt::Key_Escape);
+              }),
+              0);
+}
+
+TEST(Sheet, TitlePerModel) {
+    struct Case {
+        int variant;
+        const char* title;
+    } cases[] = {{0, "QV7A Evaluation Software"},
+                 {1, "QV7C Evaluation Software"},
+                 {2, "QV7D/QV7E Evaluation Software"},
+                 {3, "QV7B Evaluation Software"},
+                 {4, "QV7A/B/C/D/E Evaluation Software"},
+                 {-1, "QV7A/B/C/D/E Evaluation Software"}};
+    for (const auto& c : cases) EXPECT_EQ(CQVPropertySheet::TitleFor(c.variant), c.title);
+}
+
+class Shell : public SheetFixture {};
+
+TEST_F(Shell, SixTabsInOrderAndTheEngineeringPageNeverShown) {
+    for (int variant : {0, 3}) {
+        Open(variant);
+        QTabWidget* tabs = sheet->Tabs();
+        QStringList titles;
+        for (int i = 0; i < tabs->count(); ++i) titles << tabs->tabText(i);
+        EXPECT_EQ(titles, QStringList({"General", "Manual Resistor Control", "Memory", "2-wire",
+                                       "File", "Real-time"}));
+        EXPECT_EQ(tabs->indexOf(&sheet->Eng()), -1);
+        EXPECT_FALSE(sheet->Eng().isVisible());
+        EXPECT_TRUE(tabs->usesScrollButtons());
+        EXPECT_FALSE(sheet->windowIcon().isNull());
+    }
+}
+
+TEST_F(Shell, ExitButtonAndNoCancel) {
+    Open();
+    EXPECT_EQ(sheet->ExitButton()->text(), "Exit");
+    for (auto* button : sheet->findChildren<QPushButton*>())
+        EXPECT_FALSE(button->isVisible() && button->text().contains("Cancel"));
+    sheet->ExitButton()->click();
+    EXPECT_EQ(sheet->result(), QDialog::Accepted);
+    EXPECT_FALSE(sheet->isVisible());
+}
+
+TEST_F(Shell, AddressesAreSetByTheTimeAnotherTabCanBeChosen) {
+    EXPECT_EQ(app.SoftwareSlaveAddress, 0);
+    Open();
+    EXPECT_EQ(app.SoftwareSlaveAddress, 0xA2);
+    EXPECT_EQ(app.AuxDeviceAddress, 0xA0);
+    EXPECT_EQ(ChooseTab("File"), "File");
+}
+
+TEST(StartUp, NoPortsRunsInEmulationAsQV7AAfterEscape) {
+    CQVApp app;
+    app.SetDefaultWeights();
+    EvalBoard board(PortMap{});  // no serial port at all: the search ends at once
+    RecordingUi ui;
+    int variant = RunSelection([](CDeviceSelectDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); });
+    app.DeviceVariant = variant;
+    CQVPropertySheet sheet(PageContext{app, board, ui});
+    sheet.show();
+    EXPECT_EQ(sheet.windowTitle(), "QV7A Evaluation Software");
+    EXPECT_EQ(ui.messages, QStringList{"No Eval board found. Running emulation. Restart to retry."});
+}
+
+}  // namespace
