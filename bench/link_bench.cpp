@@ -3,9 +3,9 @@
 //  (b) a 128-byte ReadBlockAt on a simulated 57600-baud line, as the ratio of the measured time
 //      to the pure wire time of all its request and answer bytes.
 #include <algorithm>
-#include <memory>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 

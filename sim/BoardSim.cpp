@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "AnswerFaults.h"
@@ -14,7 +15,6 @@
 #include "AuxEeprom.h"
 #include "BoardProtocol.h"
 #include "LineTiming.h"
-#include <optional>
 #include "PtyEndpoint.h"
 #include "QvChip.h"
 #include "RequestFramer.h"
@@ -136,8 +136,7 @@ void BoardSim::Impl::OnPurge(Clock::time_point now) {
     idlePurge = now;
     {
         std::lock_guard lock(mutex);
-        if (!afterQuietPause || announced || config.announcement.empty() || faults.Silent())
-            return;
+        if (!afterQuietPause || announced || config.announcement.empty() || faults.Silent()) return;
         announced = true;
     }
     std::vector<uint8_t> text(config.announcement.begin(), config.announcement.end());

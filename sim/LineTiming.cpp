@@ -17,8 +17,8 @@ std::chrono::nanoseconds LineTiming::WireTime(size_t bytes) {
                                     kBaud);
 }
 
-LineTiming::Clock::time_point LineTiming::Due(Clock::time_point requestStarted,
-                                              size_t requestBytes, size_t answerBytes) {
+LineTiming::Clock::time_point LineTiming::Due(Clock::time_point requestStarted, size_t requestBytes,
+                                              size_t answerBytes) {
     if (!wireTiming_) return requestStarted + adapterLatency_;
     const auto onLine = std::max(requestStarted, lineFree_);
     lineFree_ = onLine + WireTime(requestBytes + answerBytes);

@@ -17,7 +17,7 @@ namespace {
 
 // Nobody is there to answer a message box; pauses need not wait on a simulated chip.
 class SilentUi : public UiServices {
-public:
+  public:
     void Message(QWidget*, const QString& text) override {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
     }

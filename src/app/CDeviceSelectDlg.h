@@ -9,7 +9,7 @@ class QRadioButton;
 
 class CDeviceSelectDlg : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit CDeviceSelectDlg(QWidget* parent = nullptr);
 
     int Selected() const { return selected_; }
@@ -20,10 +20,10 @@ public:
     // leave it as it was.
     void Run(int& deviceVariant);
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     int selected_ = -1;
     QButtonGroup* group_;
     QPushButton* ok_;

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 class CQVApp {
-public:
+  public:
     // Converter weights in volts per count (shown and edited in µV per count).
     double Mon4Resolution = 0;
     double Mon3Resolution = 0;
@@ -13,8 +13,8 @@ public:
     double Mon1Resolution = 0;
     double VccResolution = 0;
 
-    int DeviceVariant = 0;              // the chosen model, see Variant
-    uint8_t SoftwareSlaveAddress = 0;   // device address of every transaction
+    int DeviceVariant = 0;             // the chosen model, see Variant
+    uint8_t SoftwareSlaveAddress = 0;  // device address of every transaction
     uint8_t AuxDeviceAddress = 0;
 
     // The start-up weights: 38.1475 µV for MON1 to MON4, 100 µV for Vcc.

@@ -21,7 +21,7 @@ class UiServices;
 
 class QVPropertyPage : public QWidget {
     Q_OBJECT
-public:
+  public:
     QVPropertyPage(PageContext context, QString title);
     const QString& Title() const { return title_; }
 
@@ -37,7 +37,7 @@ public:
     // After a refused change of tab the page is current again: give the box its focus back.
     void FocusRefusedBox();
 
-protected:
+  protected:
     virtual void OnInitDialog() {}
     virtual void OnSetActive() {}
 
@@ -61,7 +61,7 @@ protected:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     struct Binding {
         std::function<bool()> take;
         std::function<void()> show;

@@ -3,7 +3,7 @@
 #include "UiServices.h"
 
 class QtUiServices : public UiServices {
-public:
+  public:
     void Message(QWidget* parent, const QString& text) override;
     void CriticalMessage(QWidget* parent, const QString& text) override;
     QString OpenFileName(QWidget* parent, const QString& folder, const QString& filter) override;

@@ -7,7 +7,7 @@
 class QWidget;
 
 class UiServices {
-public:
+  public:
     virtual ~UiServices() = default;
     // Modal, OK only, no icon, the application's name as caption.
     virtual void Message(QWidget* parent, const QString& text) = 0;

@@ -4,7 +4,7 @@
 
 // Shows the wait cursor for as long as it lives (long loops inside a handler).
 class WaitCursor {
-public:
+  public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
     WaitCursor(const WaitCursor&) = delete;

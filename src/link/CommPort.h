@@ -10,7 +10,7 @@
 // One port slot. The program only ever needs slot 0, so a slot is simply an object; the board
 // owns the one it uses.
 class CommPort {
-public:
+  public:
     CommPort() = default;
     ~CommPort();
     CommPort(const CommPort&) = delete;
@@ -36,7 +36,7 @@ public:
     static constexpr int kMsPerByte = 20;
     static constexpr int kMsConstant = 40;
 
-private:
+  private:
     bool ApplyLineSettings();
     void RequestLowLatency();
     void CloseDescriptor();

@@ -99,6 +99,4 @@ bool EvalBoard::BoardStop() { return SingleAck({0xA3, 0x00}, 0xB3); }
 
 bool EvalBoard::BoardNineClocks() { return SingleAck({0xA4, 0x00}, 0xB4); }
 
-bool EvalBoard::BoardSetLine(uint8_t line, uint8_t level) {
-    return SingleAck({line, level}, 0xF0);
-}
+bool EvalBoard::BoardSetLine(uint8_t line, uint8_t level) { return SingleAck({line, level}, 0xF0); }

@@ -20,7 +20,7 @@ constexpr uint8_t kFA = 0xFA;
 }  // namespace BoardLine
 
 class EvalBoard {
-public:
+  public:
     // Searches the mapped ports for the board; the object is usable either way.
     explicit EvalBoard(const PortMap& ports);
     ~EvalBoard();
@@ -37,7 +37,7 @@ public:
     bool BoardIdentify();
     bool BoardStatus(uint8_t& status);
     bool BoardStart();
-    bool BoardWriteByte(uint8_t data);  // true: the addressed device acknowledged
+    bool BoardWriteByte(uint8_t data);               // true: the addressed device acknowledged
     bool BoardReadByte(uint8_t ack, uint8_t& data);  // ack 01: acknowledge, 00: do not
     bool BoardStop();
     bool BoardNineClocks();
@@ -52,7 +52,7 @@ public:
     static constexpr uint8_t kAckRead = 0x01;
     static constexpr uint8_t kNoAckRead = 0x00;
 
-private:
+  private:
     bool TryPort(const std::string& name, const std::string& device);
     // Purge, request, then read `count` answer bytes; true when all of them arrived.
     bool Exchange(std::initializer_list<uint8_t> request, uint8_t* answer, size_t count);

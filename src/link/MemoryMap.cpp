@@ -11,20 +11,30 @@ int LutEntryTemperature(uint8_t address) { return -40 + 2 * (address - Reg::kLut
 
 std::string ModelListName(int deviceVariant) {
     switch (deviceVariant) {
-        case Variant::kQV7A: return "QV7A";
-        case Variant::kQV7C: return "QV7C";
-        case Variant::kQV7DE: return "QV7D/QV7E";
-        case Variant::kQV7B: return "QV7B";
-        default: return "QV7A/C/D/E";
+        case Variant::kQV7A:
+            return "QV7A";
+        case Variant::kQV7C:
+            return "QV7C";
+        case Variant::kQV7DE:
+            return "QV7D/QV7E";
+        case Variant::kQV7B:
+            return "QV7B";
+        default:
+            return "QV7A/C/D/E";
     }
 }
 
 ModelPresentation PresentationFor(int deviceVariant) {
     switch (deviceVariant) {
-        case Variant::kQV7A: return {false, false, false, false};
-        case Variant::kQV7C: return {false, false, true, false};
-        case Variant::kQV7DE: return {true, false, false, false};
-        case Variant::kQV7B: return {true, false, false, true};
-        default: return {true, true, false, true};
+        case Variant::kQV7A:
+            return {false, false, false, false};
+        case Variant::kQV7C:
+            return {false, false, true, false};
+        case Variant::kQV7DE:
+            return {true, false, false, false};
+        case Variant::kQV7B:
+            return {true, false, false, true};
+        default:
+            return {true, true, false, true};
     }
 }

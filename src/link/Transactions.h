@@ -9,9 +9,9 @@
 #include "EvalBoard.h"
 
 struct TransferResult {
-    bool ok = true;                // every step succeeded
-    std::vector<bool> steps;       // each step's own flag, in the order sent
-    std::vector<uint8_t> bytes;    // for reads: the bytes delivered, even when a step failed
+    bool ok = true;              // every step succeeded
+    std::vector<bool> steps;     // each step's own flag, in the order sent
+    std::vector<uint8_t> bytes;  // for reads: the bytes delivered, even when a step failed
 
     void Add(bool stepOk) {
         steps.push_back(stepOk);

@@ -5,6 +5,6 @@
 // The real-time monitor tab; its controls are not built yet.
 class CQVPropPage_RealTime : public QVPropertyPage {
     Q_OBJECT
-public:
+  public:
     explicit CQVPropPage_RealTime(PageContext context) : QVPropertyPage(context, "Real-time") {}
 };

@@ -1,8 +1,8 @@
-#include "Conversions.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
+
+#include "Conversions.h"
 
 TEST(ParseHexPair, ResultCodesAndValues) {
     struct Case {
@@ -10,10 +10,10 @@ TEST(ParseHexPair, ResultCodesAndValues) {
         int code;
         uint8_t value;
     } cases[] = {
-        {"A", kHexOk, 0x0A},       {"a", kHexOk, 0x0A},       {"0a", kHexOk, 0x0A},
-        {"FF", kHexOk, 0xFF},      {"ff", kHexOk, 0xFF},      {"7", kHexOk, 0x07},
-        {"100", kHexTooLong, 0},   {"G1", kHexBadDigit, 0},   {"1G", kHexBadDigit, 0},
-        {" 1", kHexBadDigit, 0},   {"-1", kHexBadDigit, 0},   {"", kHexBadDigit, 0},
+        {"A", kHexOk, 0x0A},           {"a", kHexOk, 0x0A},     {"0a", kHexOk, 0x0A},
+        {"FF", kHexOk, 0xFF},          {"ff", kHexOk, 0xFF},    {"7", kHexOk, 0x07},
+        {"100", kHexTooLong, 0},       {"G1", kHexBadDigit, 0}, {"1G", kHexBadDigit, 0},
+        {" 1", kHexBadDigit, 0},       {"-1", kHexBadDigit, 0}, {"", kHexBadDigit, 0},
         {std::nullopt, kHexAbsent, 0}, {"G12", kHexTooLong, 0},
     };
     for (const auto& c : cases) {
@@ -34,7 +34,7 @@ TEST(DecodeTemperature, SignedEightDotEight) {
         uint8_t msb, lsb;
         double celsius;
     } cases[] = {
-        {0x19, 0x80, 25.5}, {0x00, 0x00, 0.0},  {0x7F, 0xFF, 127.99609375},
+        {0x19, 0x80, 25.5}, {0x00, 0x00, 0.0},   {0x7F, 0xFF, 127.99609375},
         {0xFF, 0x80, -0.5}, {0xE7, 0x00, -25.0}, {0x80, 0x00, -128.0},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(DecodeTemperature(c.msb, c.lsb, true), c.celsius);

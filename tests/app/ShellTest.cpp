@@ -69,12 +69,9 @@ TEST(Sheet, TitlePerModel) {
     struct Case {
         int variant;
         const char* title;
-    } cases[] = {{0, "QV7A Evaluation Software"},
-                 {1, "QV7C Evaluation Software"},
-                 {2, "QV7D/QV7E Evaluation Software"},
-                 {3, "QV7B Evaluation Software"},
-                 {4, "QV7A/B/C/D/E Evaluation Software"},
-                 {-1, "QV7A/B/C/D/E Evaluation Software"}};
+    } cases[] = {{0, "QV7A Evaluation Software"},         {1, "QV7C Evaluation Software"},
+                 {2, "QV7D/QV7E Evaluation Software"},    {3, "QV7B Evaluation Software"},
+                 {4, "QV7A/B/C/D/E Evaluation Software"}, {-1, "QV7A/B/C/D/E Evaluation Software"}};
     for (const auto& c : cases) EXPECT_EQ(CQVPropertySheet::TitleFor(c.variant), c.title);
 }
 
@@ -123,7 +120,8 @@ TEST(StartUp, NoPortsRunsInEmulationAsQV7AAfterEscape) {
     CQVPropertySheet sheet(PageContext{app, board, ui});
     sheet.show();
     EXPECT_EQ(sheet.windowTitle(), "QV7A Evaluation Software");
-    EXPECT_EQ(ui.messages, QStringList{"No Eval board found. Running emulation. Restart to retry."});
+    EXPECT_EQ(ui.messages,
+              QStringList{"No Eval board found. Running emulation. Restart to retry."});
 }
 
 }  // namespace

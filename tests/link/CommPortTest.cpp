@@ -1,5 +1,3 @@
-#include "CommPort.h"
-
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -9,6 +7,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+
+#include "CommPort.h"
 
 namespace {
 
@@ -55,7 +55,8 @@ TEST(CommPort, OpenReportsSuccessAndFailureTexts) {
 }
 
 TEST(CommPort, RefusesAFileThatIsNotATerminal) {
-    auto file = std::filesystem::temp_directory_path() / ("qv7x-notatty-" + std::to_string(getpid()));
+    auto file =
+        std::filesystem::temp_directory_path() / ("qv7x-notatty-" + std::to_string(getpid()));
     std::FILE* f = std::fopen(file.c_str(), "w");
     std::fclose(f);
     CommPort port;

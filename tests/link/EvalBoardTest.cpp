@@ -1,11 +1,10 @@
-#include "EvalBoard.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <optional>
 
 #include "BoardSim.h"
+#include "EvalBoard.h"
 #include "SimulatedBoard.h"
 
 namespace {
@@ -116,9 +115,12 @@ TEST(BoardPresent, StatusAnswers) {
         std::optional<Bytes> answer;
         bool present;
     } cases[] = {
-        {std::nullopt, true},           {Bytes{0x09, 0x55, 0xD2}, true},
-        {Bytes{0x0A, 0x00, 0xD2}, false}, {Bytes{0x00, 0x00, 0xD3}, false},
-        {Bytes{0x00, 0xD2}, false},     {Bytes{0xFF, 0x00, 0xD2}, false},
+        {std::nullopt, true},
+        {Bytes{0x09, 0x55, 0xD2}, true},
+        {Bytes{0x0A, 0x00, 0xD2}, false},
+        {Bytes{0x00, 0x00, 0xD3}, false},
+        {Bytes{0x00, 0xD2}, false},
+        {Bytes{0xFF, 0x00, 0xD2}, false},
     };
     SimulatedBoard hw;
     for (const auto& c : cases) {

@@ -1,7 +1,6 @@
-#include "MemoryMap.h"
-
 #include <gtest/gtest.h>
 
+#include "MemoryMap.h"
 #include "PortMap.h"
 
 TEST(MemoryMap, TablesPerModel) {
@@ -9,7 +8,7 @@ TEST(MemoryMap, TablesPerModel) {
         int variant, settings, lut0, lut1;
         const char* name;
     } cases[] = {
-        {0, 1, 2, 3, "QV7A"}, {1, 1, 2, 3, "QV7C"}, {2, 1, 2, 3, "QV7D/QV7E"},
+        {0, 1, 2, 3, "QV7A"}, {1, 1, 2, 3, "QV7C"},       {2, 1, 2, 3, "QV7D/QV7E"},
         {3, 3, 4, 5, "QV7B"}, {4, 1, 2, 3, "QV7A/C/D/E"}, {5, 1, 2, 3, "QV7A/C/D/E"},
     };
     for (const auto& c : cases) {

@@ -1,15 +1,14 @@
-#include "Transactions.h"
-
 #include <gtest/gtest.h>
 
 #include "SimulatedBoard.h"
+#include "Transactions.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
 class Transactions : public ::testing::Test {
-protected:
+  protected:
     SimulatedBoard hw;
     EvalBoard& board = *hw.board;
 };
@@ -46,7 +45,8 @@ TEST_F(Transactions, WriteByteAtThenTablePaging) {
     EXPECT_TRUE(WriteByteAt(board, 0xA2, 0x7F, 0x02).ok);
     EXPECT_TRUE(WriteByteAt(board, 0xA2, 0x94, 0x33).ok);
     EXPECT_EQ(hw.sim.PeekTable(2, 0x94), 0x33);
-    EXPECT_EQ(hw.sim.RequestsText(), "A0 00, A1 A2, A1 7F, A1 02, A3 00, A0 00, A1 A2, A1 94, A1 33, A3 00");
+    EXPECT_EQ(hw.sim.RequestsText(),
+              "A0 00, A1 A2, A1 7F, A1 02, A3 00, A0 00, A1 A2, A1 94, A1 33, A3 00");
 }
 
 TEST_F(Transactions, AddressWithBitZeroSetIsWrittenClearedAndReadSet) {

@@ -11,7 +11,7 @@
 #include "UiServices.h"
 
 class RecordingUi : public UiServices {
-public:
+  public:
     struct Pause {
         int milliseconds;
         size_t requestsBefore;  // wire requests recorded when the pause began
@@ -31,11 +31,11 @@ public:
 
     QStringList messages;
     std::vector<struct Pause> pauses;
-    std::deque<QString> fileAnswers;     // the next file dialogs' answers ("" cancels)
-    QStringList fileDialogFolders;       // what each file dialog was opened with
+    std::deque<QString> fileAnswers;  // the next file dialogs' answers ("" cancels)
+    QStringList fileDialogFolders;    // what each file dialog was opened with
     std::function<size_t()> requestCount;
 
-private:
+  private:
     QString NextFile(const QString& start) {
         fileDialogFolders << start;
         if (fileAnswers.empty()) return {};

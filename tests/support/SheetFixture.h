@@ -21,7 +21,7 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 }
 
 class SheetFixture : public ::testing::Test {
-protected:
+  protected:
     // Opens the sheet for the model; the General page initialises as it opens.
     void Open(int deviceVariant = 0) {
         app.SetDefaultWeights();
@@ -44,9 +44,7 @@ protected:
         EXPECT_NE(w, nullptr) << "no control named " << name;
         return w;
     }
-    static void Type(QLineEdit* box, const QString& text) {
-        box->setText(text);
-    }
+    static void Type(QLineEdit* box, const QString& text) { box->setText(text); }
     static void PressEnter(QLineEdit* box) {
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Return);

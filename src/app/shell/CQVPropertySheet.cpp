@@ -31,9 +31,9 @@ CQVPropertySheet::CQVPropertySheet(PageContext context, QWidget* parent)
     tabs_ = new QTabWidget;
     tabs_->setUsesScrollButtons(true);
     tabs_->tabBar()->setExpanding(false);
-    for (QVPropertyPage* page : std::initializer_list<QVPropertyPage*>{
-             general_.get(), resistor_.get(), memory_.get(), twoWire_.get(), file_.get(),
-             realTime_.get()})
+    for (QVPropertyPage* page :
+         std::initializer_list<QVPropertyPage*>{general_.get(), resistor_.get(), memory_.get(),
+                                                twoWire_.get(), file_.get(), realTime_.get()})
         tabs_->addTab(page, page->Title());
     // The tab widget must not own the pages: they die with the sheet's members, in order.
     auto* buttons = new QDialogButtonBox;

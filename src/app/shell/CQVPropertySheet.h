@@ -21,7 +21,7 @@ class CQVPropPage_Eng;
 
 class CQVPropertySheet : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit CQVPropertySheet(PageContext context, QWidget* parent = nullptr);
     ~CQVPropertySheet() override;
 
@@ -39,10 +39,10 @@ public:
 
     static QString TitleFor(int deviceVariant);
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void OnTabChanged(int index);
 
     // Constructed in this order, destroyed in the reverse order with the sheet.
