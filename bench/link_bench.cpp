@@ -42,9 +42,11 @@ double Median(std::vector<double> v) {
 
 double OverheadMicrosecondsPerCommand() {
     Rig rig(false);
-    const int kCommands = 2000;
+    // Short runs, so that a run the machine happens to stall in (a virtual CPU taken away for
+    // tens of milliseconds) is an outlier the median leaves out.
+    const int kCommands = 200;
     std::vector<double> runs;
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < 15; ++run) {
         rig.sim.ClearTraffic();
         auto start = Clock::now();
         for (int i = 0; i < kCommands; ++i) rig.board->BoardStart();
@@ -62,7 +64,7 @@ double WireSeconds(const std::vector<sim::Exchange>& traffic) {
 double Block128WireRatio() {
     Rig rig(true);
     std::vector<double> ratios;
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < 7; ++run) {
         rig.sim.ClearTraffic();
         auto start = Clock::now();
         auto result = ReadBlockAt(*rig.board, 0xA2, 0x00, 128);
@@ -78,9 +80,9 @@ double Block128WireRatio() {
 int main() {
     double overhead = OverheadMicrosecondsPerCommand();
     double ratio = Block128WireRatio();
-    std::printf("host overhead per command, answers at once (median of 5 x 2000): %.1f us\n",
+    std::printf("host overhead per command, answers at once (median of 15 runs of 200): %.1f us\n",
                 overhead);
-    std::printf("128-byte ReadBlockAt at 57600 baud, measured / wire time (median of 5): %.3f\n",
+    std::printf("128-byte ReadBlockAt at 57600 baud, measured / wire time (median of 7): %.3f\n",
                 ratio);
     std::printf("overhead_us_per_command: %.1f\n", overhead);
     std::printf("block128_wire_ratio: %.3f\n", ratio);

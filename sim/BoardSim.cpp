@@ -26,9 +26,10 @@ namespace sim {
 
 namespace {
 using Clock = std::chrono::steady_clock;
-// poll() wakes up a little early and the last stretch is spun, so answers leave on time to
-// within a few microseconds instead of a scheduler tick.
-constexpr auto kSpin = std::chrono::microseconds(200);
+// Waking from a sleep is late by tens to hundreds of microseconds on a virtual machine, more
+// than the wire time of a whole command; the last two milliseconds before an answer is due are
+// spun, so answers leave on time to within a few microseconds.
+constexpr auto kSpin = std::chrono::milliseconds(2);
 // Waking a sleeping thread costs tens of microseconds on a small machine, more than a whole
 // command may take. While the program is busy talking, the board stays awake between commands
 // (yielding, so it does not steal the CPU from the program) and sleeps only when it falls quiet.

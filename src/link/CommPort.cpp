@@ -15,6 +15,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A board answers within a millisecond or two. Sleeping in poll() for that long lets the CPU go
+// idle, and waking an idle CPU (above all a virtual one) can cost more than the answer itself,
+// so a read first keeps asking for that long before it sleeps.
+constexpr auto kSpinBeforeSleeping = std::chrono::milliseconds(2);
+
 int MillisecondsLeft(Clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     // Round up so that a poll never returns a hair before the deadline and spins.
@@ -120,7 +125,9 @@ bool CommPort::WritePort(size_t count, const uint8_t* bytes) {
 
 size_t CommPort::ReadPort(size_t count, uint8_t* buffer) {
     if (fd_ < 0) return 0;
-    auto deadline = Clock::now() + std::chrono::milliseconds(kMsPerByte * count + kMsConstant);
+    auto start = Clock::now();
+    auto deadline = start + std::chrono::milliseconds(kMsPerByte * count + kMsConstant);
+    auto spinUntil = start + kSpinBeforeSleeping;
     size_t got = 0;
     while (got < count) {
         ssize_t n = read(fd_, buffer + got, count - got);
@@ -129,6 +136,7 @@ size_t CommPort::ReadPort(size_t count, uint8_t* buffer) {
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+        if (Clock::now() < spinUntil) continue;
         if (!WaitFor(fd_, POLLIN, deadline)) break;
     }
     return got;
