@@ -13,6 +13,7 @@
 #include "CDeviceSelectDlg.h"
 #include "CQVApp.h"
 #include "CQVPropPage_Eng.h"
+#include "CQVPropPage_General.h"
 #include "CQVPropertySheet.h"
 #include "RecordingUi.h"
 #include "SheetFixture.h"
@@ -122,6 +123,59 @@ TEST(StartUp, NoPortsRunsInEmulationAsQV7AAfterEscape) {
     EXPECT_EQ(sheet.windowTitle(), "QV7A Evaluation Software");
     EXPECT_EQ(ui.messages,
               QStringList{"No Eval board found. Running emulation. Restart to retry."});
+}
+
+TEST(StartUp, WithABoardFromDiscoveryToTheFirstConverterRead) {
+    sim::BoardSim board;  // silent after the DTR pulse, answers the identification
+    ASSERT_TRUE(board.Start());
+    CQVApp app;
+    app.SetDefaultWeights();
+    EvalBoard link(PortMap::FromList(board.PortPath()));
+    RecordingUi ui;
+    CQVPropertySheet sheet(PageContext{app, link, ui});
+    sheet.show();
+    EXPECT_EQ(board.RequestsText(),
+              "C3, F9 00, C2 00, C2 00, A0 00, A1 A2, A1 7F, A1 01, A3 00, "
+              "A0 00, A1 A2, A1 89, A0 00, A1 A3, A2 00, A3 00, C2 00, C2 00, "
+              "A0 00, A1 A2, A1 60, A0 00, A1 A3, A2 01, A2 01, A2 01, A2 01, A2 01, A2 01, "
+              "A2 01, A2 01, A2 01, A2 01, A2 01, A2 00, A3 00");
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST_F(Shell, EnterInABoxWithoutButtonNeverClosesTheSheet) {
+    Open();
+    auto* box = Find<QLineEdit>(&sheet->General(), "vccResolution");
+    PressEnter(box);
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->result(), 0);
+}
+
+TEST_F(Shell, ExitLeavesTheCurrentPageFirst) {
+    Open();
+    auto* box = Find<QLineEdit>(&sheet->General(), "vccResolution");
+    Type(box, "none");
+    sheet->ExitButton()->click();
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(ui.messages.last(), "Please enter a number.");
+    Type(box, "100");
+    sheet->close();  // the close box
+    EXPECT_FALSE(sheet->isVisible());
+}
+
+TEST_F(Shell, BoxThatIsNotANumberRefusesTheChangeOfTab) {
+    Open();
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
+    auto* box = Find<QLineEdit>(&sheet->General(), "mon2Resolution");
+    Type(box, "12x");
+    ClearRecords();
+    EXPECT_EQ(ChooseTab("Memory"), "General");
+    EXPECT_EQ(ui.messages, QStringList{"Please enter a number."});
+    EXPECT_TRUE(box->hasFocus());
+    EXPECT_EQ(hw.sim.RequestsText(), "");  // the Memory page was never activated
+    Type(box, "12");
+    EXPECT_EQ(ChooseTab("Memory"), "Memory");
 }
 
 }  // namespace

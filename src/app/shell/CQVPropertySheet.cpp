@@ -1,6 +1,7 @@
 #include "CQVPropertySheet.h"
 
-#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -36,12 +37,14 @@ CQVPropertySheet::CQVPropertySheet(PageContext context, QWidget* parent)
                                                 twoWire_.get(), file_.get(), realTime_.get()})
         tabs_->addTab(page, page->Title());
     // The tab widget must not own the pages: they die with the sheet's members, in order.
-    auto* buttons = new QDialogButtonBox;
-    exit_ = buttons->addButton("Exit", QDialogButtonBox::AcceptRole);
-    connect(exit_, &QPushButton::clicked, this, &QDialog::accept);
+    exit_ = new QPushButton("Exit");
+    connect(exit_, &QPushButton::clicked, this, &CQVPropertySheet::Leave);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(exit_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);
-    layout->addWidget(buttons);
+    layout->addLayout(buttons);
     // Enter belongs to the page's boxes, never to a dialog default button.
     for (auto* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
     connect(tabs_, &QTabWidget::currentChanged, this, &CQVPropertySheet::OnTabChanged);
@@ -74,6 +77,25 @@ void CQVPropertySheet::showEvent(QShowEvent* event) {
         current_ = tabs_->currentIndex();
         CurrentPage()->Activate();
     }
+}
+
+void CQVPropertySheet::Leave() {
+    // Leaving the sheet leaves its current page, which may refuse (a box that is not a number)
+    // or must put back what it changed on the chip.
+    QVPropertyPage* page = CurrentPage();
+    if (current_ >= 0 && !page->OnKillActive()) {
+        page->FocusRefusedBox();
+        return;
+    }
+    accept();
+}
+
+void CQVPropertySheet::reject() { Leave(); }
+
+void CQVPropertySheet::keyPressEvent(QKeyEvent* event) {
+    // There is no Cancel: Escape must not end the program by accident.
+    if (event->key() == Qt::Key_Escape) return;
+    QDialog::keyPressEvent(event);
 }
 
 void CQVPropertySheet::OnTabChanged(int index) {

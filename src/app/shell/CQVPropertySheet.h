@@ -39,8 +39,13 @@ class CQVPropertySheet : public QDialog {
 
     static QString TitleFor(int deviceVariant);
 
+    // "Exit" and the close box: leaves the current page, then ends the dialog.
+    void Leave();
+    void reject() override;
+
   protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void OnTabChanged(int index);
