@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTabWidget>
 #include <cstdio>
 
@@ -27,10 +28,14 @@ class SilentUi : public UiServices {
     void Pause(int) override {}
 };
 
-bool Save(CQVPropertySheet& sheet, const QString& tab, const QString& path) {
+// Shows the tab, clicks the named button on it (if any) as a user would, and saves the picture.
+bool Save(CQVPropertySheet& sheet, const QString& tab, const QString& path,
+          const char* click = nullptr) {
     QTabWidget* tabs = sheet.Tabs();
     for (int i = 0; i < tabs->count(); ++i)
         if (tabs->tabText(i) == tab) tabs->setCurrentIndex(i);
+    if (click)
+        if (auto* button = tabs->currentWidget()->findChild<QPushButton*>(click)) button->click();
     QApplication::processEvents();
     bool ok = sheet.grab().save(path);
     std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
@@ -63,7 +68,7 @@ int main(int argc, char** argv) {
     CQVPropertySheet sheet(PageContext{app, link, ui});
     sheet.show();
     bool ok = Save(sheet, "General", folder + "/general.png") &&
-              Save(sheet, "2-wire", folder + "/2wire.png") &&
-              Save(sheet, "Memory", folder + "/memory.png");
+              Save(sheet, "2-wire", folder + "/2wire.png", "find") &&
+              Save(sheet, "Memory", folder + "/memory.png", "pageRead2");
     return ok ? 0 : 1;
 }

@@ -14,6 +14,8 @@
 #include "WaitCursor.h"
 
 namespace {
+constexpr int kHexBoxWidth = 60;
+
 QString Outcome(bool ok, const char* success, const char* failure) {
     return ok ? success : failure;
 }
@@ -65,10 +67,15 @@ QGroupBox* CQVPropPage_2Wire::BuildControlFrame() {
     grid->addWidget(stop, 3 + kDataRows, 0);
     grid->addWidget(readAck, 0, 2);
     grid->addWidget(readNack, 1, 2);
-    grid->addWidget(Box("readData", &readData_, true), 0, 3, 2, 1);
+    QLineEdit* readData = Box("readData", &readData_, true);
+    QLineEdit* ackBox = Box("ack", &ack_, true);
+    readData->setMaximumWidth(kHexBoxWidth);
+    ackBox->setMaximumWidth(2 * kHexBoxWidth);
+    grid->addWidget(readData, 0, 3, 2, 1);
     grid->addWidget(clocks, 3, 2);
     grid->addWidget(new QLabel("Ack:"), 5, 2, Qt::AlignRight);
-    grid->addWidget(Box("ack", &ack_, true), 5, 3);
+    grid->addWidget(ackBox, 5, 3);
+    grid->setColumnStretch(4, 1);
     return frame;
 }
 
@@ -79,6 +86,7 @@ void CQVPropPage_2Wire::AddDataRows(QGridLayout* grid, int firstRow) {
     for (int row = 0; row < kDataRows; ++row) {
         QPushButton* send = Button(texts[row], buttonNames[row], [this, row] { SendByte(row); });
         QLineEdit* data = Box(boxNames[row], &data_[row]);
+        data->setMaximumWidth(kHexBoxWidth);
         RunOnEnter(data, send);
         grid->addWidget(send, firstRow + row, 0);
         grid->addWidget(data, firstRow + row, 1);
@@ -90,6 +98,7 @@ QGroupBox* CQVPropPage_2Wire::BuildSettingsFrame() {
     auto* grid = new QGridLayout(frame);
     QPushButton* change = Button("&Change", "change", [this] { Change(); });
     QLineEdit* address = Box("address", &address_);
+    address->setMaximumWidth(kHexBoxWidth);
     RunOnEnter(address, change);
     grid->addWidget(new QLabel("Software Slave Address:"), 0, 0);
     grid->addWidget(address, 0, 1);
@@ -97,7 +106,8 @@ QGroupBox* CQVPropPage_2Wire::BuildSettingsFrame() {
     auto* note =
         new QLabel("This is the address that the software uses to communicate.  Default is A2h.");
     note->setWordWrap(true);
-    grid->addWidget(note, 1, 0, 1, 3);
+    grid->addWidget(note, 1, 0, 1, 4);
+    grid->setColumnStretch(3, 1);
     return frame;
 }
 

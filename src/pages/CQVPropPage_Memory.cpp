@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "BitButton.h"
 #include "CQVApp.h"
@@ -109,7 +110,7 @@ QGroupBox* CQVPropPage_Memory::BuildByteGroup() {
     auto* grid = new QGridLayout(group);
     grid->addWidget(Heading("Address"), 0, 0);
     grid->addWidget(Heading("Data"), 0, 1);
-    grid->addWidget(Heading("Operation"), 0, 2, 1, 2);
+    grid->addWidget(Heading("Operation"), 0, 3, 1, 2);
     AddSingleRow(grid, 1, 0);
     AddSingleRow(grid, 2, 1);
     grid->addWidget(Heading("Start Addr.\n(ADD)"), 3, 0);
@@ -131,8 +132,8 @@ void CQVPropPage_Memory::AddSingleRow(QGridLayout* grid, int row, int index) {
     QPushButton* write = Button(kWrite[index], "write" + n, [=, this] { OnWriteByte(index); });
     grid->addWidget(address, row, 0);
     grid->addWidget(data, row, 1);
-    grid->addWidget(read, row, 2);
-    grid->addWidget(write, row, 3);
+    grid->addWidget(read, row, 3);
+    grid->addWidget(write, row, 4);
     RunOnEnter(address, read);
     RunOnEnter(data, write);
 }
@@ -491,18 +492,13 @@ void CQVPropPage_Memory::OnFill() {
 // One transfer up to the next multiple of eight, then the EEPROM's write time. A failed step
 // does not stop the transfer or the fill.
 bool CQVPropPage_Memory::FillTransfer(int& address, int& count, uint8_t data) {
-    EvalBoard& board = Board();
-    bool ok = board.BoardStart();
-    ok = board.BoardWriteByte(WriteAddressOf(Device())) && ok;
-    ok = board.BoardWriteByte(static_cast<uint8_t>(address)) && ok;
-    for (int room = kPageSize - address % kPageSize; count > 0 && room > 0; --room) {
-        ok = board.BoardWriteByte(data) && ok;
-        ++address;
-        --count;
-    }
-    ok = board.BoardStop() && ok;
+    const int bytes = std::min(count, kPageSize - address % kPageSize);
+    TransferResult r = WriteBlockAt(Board(), Device(), static_cast<uint8_t>(address),
+                                    std::vector<uint8_t>(bytes, data));
+    address += bytes;
+    count -= bytes;
     Pause(kEepromWriteMs);
-    return ok;
+    return r.ok;
 }
 
 // --- Shared steps ---
