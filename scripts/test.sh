@@ -5,4 +5,6 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build --output-on-failure --timeout 300 -j2
+# One test at a time: the tests wait on real serial time-outs and on a simulated board that
+# needs its CPU when it answers.
+ctest --test-dir build --output-on-failure --timeout 300

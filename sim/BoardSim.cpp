@@ -168,8 +168,7 @@ void BoardSim::Impl::OnRequest(std::vector<uint8_t> request, Clock::time_point c
 void BoardSim::Impl::SendDue() {
     while (auto due = queue.NextDue()) {
         if (*due - Clock::now() > kSpin) return;
-        while (Clock::now() < *due) {
-        }
+        while (Clock::now() < *due) sched_yield();
         pty.Write(queue.Front());
         queue.PopFront();
         awakeUntil = Clock::now() + kAwakeAfterAnswer;

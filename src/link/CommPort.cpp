@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -136,7 +137,10 @@ size_t CommPort::ReadPort(size_t count, uint8_t* buffer) {
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR) break;
-        if (Clock::now() < spinUntil) continue;
+        if (Clock::now() < spinUntil) {
+            sched_yield();  // stay awake, but let anything else that is ready run first
+            continue;
+        }
         if (!WaitFor(fd_, POLLIN, deadline)) break;
     }
     return got;
