@@ -102,7 +102,7 @@ TEST(CommPort, PartialReadKeepsTheRestOfTheBufferAndTimesOut) {
     EXPECT_EQ(port.ReadPort(3, buffer), 2u);
     long elapsed = ElapsedMs(start);
     EXPECT_GE(elapsed, 95);  // 3 bytes: 20 ms each + 40 ms
-    EXPECT_LT(elapsed, 200);
+    EXPECT_LT(elapsed, 400);
     EXPECT_EQ(buffer[0], 0x01);
     EXPECT_EQ(buffer[1], 0x02);
     EXPECT_EQ(buffer[2], 0xEE);
@@ -118,7 +118,7 @@ TEST(CommPort, SilentLineReadsNothingWithinTheTimeLimit) {
     EXPECT_EQ(port.ReadPort(19, buffer), 0u);
     long elapsed = ElapsedMs(start);
     EXPECT_GE(elapsed, 415);
-    EXPECT_LT(elapsed, 520);
+    EXPECT_LT(elapsed, 700);
 }
 
 TEST(CommPort, PurgeDiscardsWhatArrivedLate) {

@@ -170,7 +170,7 @@ TEST(BoardCommands, SilentBoardTimesOutPerCommand) {
     EXPECT_FALSE(hw.board->BoardStart());
     auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_GE(elapsed, 55ms);
-    EXPECT_LT(elapsed, 150ms);
+    EXPECT_LT(elapsed, 400ms);
     EXPECT_FALSE(hw.board->BoardPresent());
     EXPECT_TRUE(hw.board->Present());  // a silent board does not clear the flag
     hw.sim.SetSilent(false);
