@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "CQVApp.h"
 #include "Conversions.h"
@@ -96,6 +97,22 @@ bool QVPropertyPage::eventFilter(QObject* watched, QEvent* event) {
             return true;  // a one-line box has no use for Enter; the dialog must not see it
         }
     return QWidget::eventFilter(watched, event);
+}
+
+QPushButton* QVPropertyPage::NamedButton(const QString& caption, const QString& name,
+                                         std::function<void()> handler) {
+    auto* button = new QPushButton(caption);
+    button->setObjectName(name);
+    button->setAutoDefault(false);  // Enter belongs to the boxes
+    connect(button, &QPushButton::clicked, this, std::move(handler));
+    return button;
+}
+
+QLineEdit* QVPropertyPage::NamedBox(const QString& name, bool readOnly) {
+    auto* box = new QLineEdit;
+    box->setObjectName(name);
+    box->setReadOnly(readOnly);
+    return box;
 }
 
 void QVPropertyPage::Message(const QString& text) { Ui().Message(this, text); }

@@ -15,6 +15,7 @@ class QAbstractButton;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class CQVApp;
 class EvalBoard;
 class UiServices;
@@ -48,6 +49,11 @@ class QVPropertyPage : public QWidget {
     void BindCheck(QCheckBox* box, int* field);
     // Enter in the box runs the button's action instead of going to the dialog.
     void RunOnEnter(QLineEdit* box, QAbstractButton* button);
+
+    // Controls carry object names, by which tests and tools find them.
+    QPushButton* NamedButton(const QString& caption, const QString& name,
+                             std::function<void()> handler);
+    QLineEdit* NamedBox(const QString& name, bool readOnly = false);
 
     void Message(const QString& text);
     void Pause(int milliseconds);

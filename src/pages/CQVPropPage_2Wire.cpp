@@ -29,18 +29,8 @@ CQVPropPage_2Wire::CQVPropPage_2Wire(PageContext context) : QVPropertyPage(conte
     layout->addStretch();
 }
 
-QPushButton* CQVPropPage_2Wire::Button(const QString& text, const char* name,
-                                       std::function<void()> handler) {
-    auto* button = new QPushButton(text);
-    button->setObjectName(name);
-    connect(button, &QPushButton::clicked, this, std::move(handler));
-    return button;
-}
-
 QLineEdit* CQVPropPage_2Wire::Box(const char* name, QString* field, bool readOnly) {
-    auto* box = new QLineEdit;
-    box->setObjectName(name);
-    box->setReadOnly(readOnly);
+    QLineEdit* box = NamedBox(name, readOnly);
     BindText(box, field);
     return box;
 }
@@ -48,18 +38,20 @@ QLineEdit* CQVPropPage_2Wire::Box(const char* name, QString* field, bool readOnl
 QGroupBox* CQVPropPage_2Wire::BuildControlFrame() {
     auto* frame = new QGroupBox("2-Wire Control (all values in hex)");
     auto* grid = new QGridLayout(frame);
-    auto* start = Button("&Send Start", "sendStart",
-                         [this] { SignalStep(&EvalBoard::BoardStart, "START", "Fail"); });
+    auto* start = NamedButton("&Send Start", "sendStart",
+                              [this] { SignalStep(&EvalBoard::BoardStart, "START", "Fail"); });
     auto* write =
-        Button("S&end Write", "sendWrite", [this] { SendAddress(WriteAddressOf(Device())); });
-    auto* read = Button("Sen&d Read", "sendRead", [this] { SendAddress(ReadAddressOf(Device())); });
-    auto* stop = Button("Send Sto&p", "sendStop",
-                        [this] { SignalStep(&EvalBoard::BoardStop, "STOP", "Fail"); });
-    auto* readAck = Button("Read w/&ACK", "readAck", [this] { ReadByte(EvalBoard::kAckRead); });
+        NamedButton("S&end Write", "sendWrite", [this] { SendAddress(WriteAddressOf(Device())); });
+    auto* read =
+        NamedButton("Sen&d Read", "sendRead", [this] { SendAddress(ReadAddressOf(Device())); });
+    auto* stop = NamedButton("Send Sto&p", "sendStop",
+                             [this] { SignalStep(&EvalBoard::BoardStop, "STOP", "Fail"); });
+    auto* readAck =
+        NamedButton("Read w/&ACK", "readAck", [this] { ReadByte(EvalBoard::kAckRead); });
     auto* readNack =
-        Button("Read w/&NACK", "readNack", [this] { ReadByte(EvalBoard::kNoAckRead); });
-    auto* clocks = Button("&9 Clocks", "nineClocks",
-                          [this] { SignalStep(&EvalBoard::BoardNineClocks, "", "FAIL"); });
+        NamedButton("Read w/&NACK", "readNack", [this] { ReadByte(EvalBoard::kNoAckRead); });
+    auto* clocks = NamedButton("&9 Clocks", "nineClocks",
+                               [this] { SignalStep(&EvalBoard::BoardNineClocks, "", "FAIL"); });
     grid->addWidget(start, 0, 0);
     grid->addWidget(write, 1, 0);
     grid->addWidget(read, 2, 0);
@@ -84,7 +76,8 @@ void CQVPropPage_2Wire::AddDataRows(QGridLayout* grid, int firstRow) {
     const char* buttonNames[kDataRows] = {"sendByte1", "sendByte2", "sendByte3"};
     const char* boxNames[kDataRows] = {"data1", "data2", "data3"};
     for (int row = 0; row < kDataRows; ++row) {
-        QPushButton* send = Button(texts[row], buttonNames[row], [this, row] { SendByte(row); });
+        QPushButton* send =
+            NamedButton(texts[row], buttonNames[row], [this, row] { SendByte(row); });
         QLineEdit* data = Box(boxNames[row], &data_[row]);
         data->setMaximumWidth(kHexBoxWidth);
         RunOnEnter(data, send);
@@ -96,7 +89,7 @@ void CQVPropPage_2Wire::AddDataRows(QGridLayout* grid, int firstRow) {
 QGroupBox* CQVPropPage_2Wire::BuildSettingsFrame() {
     auto* frame = new QGroupBox("2-Wire Settings");
     auto* grid = new QGridLayout(frame);
-    QPushButton* change = Button("&Change", "change", [this] { Change(); });
+    QPushButton* change = NamedButton("&Change", "change", [this] { Change(); });
     QLineEdit* address = Box("address", &address_);
     address->setMaximumWidth(kHexBoxWidth);
     RunOnEnter(address, change);
@@ -114,7 +107,7 @@ QGroupBox* CQVPropPage_2Wire::BuildSettingsFrame() {
 QGroupBox* CQVPropPage_2Wire::BuildFindFrame() {
     auto* frame = new QGroupBox("Find 2-Wire Addresses");
     auto* row = new QHBoxLayout(frame);
-    row->addWidget(Button("&Find", "find", [this] { Find(); }));
+    row->addWidget(NamedButton("&Find", "find", [this] { Find(); }));
     row->addWidget(Box("searchResult", &searchResult_, true), 1);
     return frame;
 }

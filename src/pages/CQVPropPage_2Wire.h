@@ -30,7 +30,6 @@ class CQVPropPage_2Wire : public QVPropertyPage {
     QGroupBox* BuildSettingsFrame();
     QGroupBox* BuildFindFrame();
     void AddDataRows(QGridLayout* grid, int firstRow);
-    QPushButton* Button(const QString& text, const char* name, std::function<void()> handler);
     QLineEdit* Box(const char* name, QString* field, bool readOnly = false);
 
     // Takes the boxes, runs the step only when the board answers, shows the fields.

@@ -44,19 +44,6 @@ uint8_t FirstByte(const TransferResult& read) { return read.bytes.empty() ? 0 : 
 
 int AdenOf(uint8_t configuration) { return (configuration & Bit::ADEN) ? 1 : 0; }
 
-QLineEdit* NamedBox(const QString& name, bool readOnly) {
-    auto* box = new QLineEdit;
-    box->setObjectName(name);
-    box->setReadOnly(readOnly);
-    return box;
-}
-
-QPushButton* NamedButton(const QString& text, const char* name) {
-    auto* button = new QPushButton(text);
-    button->setObjectName(name);
-    return button;
-}
-
 QLabel* NamedLabel(const QString& text, const char* name) {
     auto* label = new QLabel(text);
     label->setObjectName(name);
@@ -139,8 +126,7 @@ QLineEdit* CQVPropPage_General::AddChannelRow(QGridLayout* grid, int ch, int row
 QWidget* CQVPropPage_General::BuildReadRow() {
     auto* widget = new QWidget;
     auto* grid = new QGridLayout(widget);
-    QPushButton* read = NamedButton("&Read", "read");
-    connect(read, &QPushButton::clicked, this, [this] { Read(); });
+    QPushButton* read = NamedButton("&Read", "read", [this] { Read(); });
     grid->addWidget(read, 0, 0);
     grid->addWidget(new QLabel("or Alt+R"), 0, 1);
     grid->addWidget(new QLabel("Note:  All values are in hex unless otherwise specified."), 1, 0, 1,
@@ -198,10 +184,8 @@ void CQVPropPage_General::AddPasswordRow(QGridLayout* grid, int row, const QStri
         BindText(box, &(*field)[i]);
         grid->addWidget(box, row, 1 + i);
     }
-    auto* button = new QPushButton(buttonText);
-    button->setObjectName(prefix + "Write");
-    connect(button, &QPushButton::clicked, this, std::move(handler));
-    grid->addWidget(button, row, 1 + kPasswordBytes);
+    grid->addWidget(NamedButton(buttonText, prefix + "Write", std::move(handler)), row,
+                    1 + kPasswordBytes);
 }
 
 QGroupBox* CQVPropPage_General::BuildMemoryConfiguration() {
@@ -210,10 +194,8 @@ QGroupBox* CQVPropPage_General::BuildMemoryConfiguration() {
     auto* aden = new QCheckBox("&ADEN bit");
     aden->setObjectName("aden");
     BindCheck(aden, &aden_);
-    QPushButton* read = NamedButton("R&D", "adenRead");
-    QPushButton* write = NamedButton("WR", "adenWrite");
-    connect(read, &QPushButton::clicked, this, [this] { ReadAden(); });
-    connect(write, &QPushButton::clicked, this, [this] { WriteAden(); });
+    QPushButton* read = NamedButton("R&D", "adenRead", [this] { ReadAden(); });
+    QPushButton* write = NamedButton("WR", "adenWrite", [this] { WriteAden(); });
     QLabel* note = NamedLabel("Requires PW2 access.", "adenPasswordNote");
     passwordControls_.push_back(note);
     grid->addWidget(aden, 0, 0);

@@ -52,20 +52,10 @@ CQVPropPage_Memory::CQVPropPage_Memory(PageContext context) : QVPropertyPage(con
 // --- Building the controls ---
 
 QLineEdit* CQVPropPage_Memory::TextBox(const QString& name, QString* field) {
-    auto* box = new QLineEdit;
-    box->setObjectName(name);
+    QLineEdit* box = NamedBox(name);
     box->setMaximumWidth(48);
     BindText(box, field);
     return box;
-}
-
-QPushButton* CQVPropPage_Memory::Button(const QString& caption, const QString& name,
-                                        std::function<void()> handler) {
-    auto* button = new QPushButton(caption);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    connect(button, &QPushButton::clicked, this, std::move(handler));
-    return button;
 }
 
 QRadioButton* CQVPropPage_Memory::Radio(const QString& caption, const QString& name,
@@ -83,16 +73,16 @@ QGroupBox* CQVPropPage_Memory::BuildAddressGroup() {
         Radio("Slave Address =", "softwareAddress", [this] { OnSoftwareAddress(); });
     software->setChecked(true);
     QLineEdit* other = TextBox("otherAddress", &otherAddress_);
-    QPushButton* change = Button("&Change", "change", [this] { OnChange(); });
+    QPushButton* change = NamedButton("&Change", "change", [this] { OnChange(); });
     QLineEdit* table = TextBox("tableSelect", &tableSelect_);
-    QPushButton* tableWrite = Button("Wri&te", "tableWrite", [this] { OnTableWrite(); });
+    QPushButton* tableWrite = NamedButton("Wri&te", "tableWrite", [this] { OnTableWrite(); });
     addressControls_ = {other,
                         new QLabel("(hex)"),
                         change,
                         new QLabel("Table Select (7Fh):"),
                         table,
                         new QLabel("(hex)"),
-                        Button("Re&ad", "tableRead", [this] { OnTableRead(); }),
+                        NamedButton("Re&ad", "tableRead", [this] { OnTableRead(); }),
                         tableWrite};
     grid->addWidget(
         Radio("Slave Address =  A0 (hex)", "fixedAddress", [this] { OnFixedAddress(); }), 0, 0, 1,
@@ -128,8 +118,8 @@ void CQVPropPage_Memory::AddSingleRow(QGridLayout* grid, int row, int index) {
     QString n = QString::number(index + 1);
     QLineEdit* address = TextBox("address" + n, &single_[index].address);
     QLineEdit* data = TextBox("data" + n, &single_[index].data);
-    QPushButton* read = Button(kRead[index], "read" + n, [=, this] { OnReadByte(index); });
-    QPushButton* write = Button(kWrite[index], "write" + n, [=, this] { OnWriteByte(index); });
+    QPushButton* read = NamedButton(kRead[index], "read" + n, [=, this] { OnReadByte(index); });
+    QPushButton* write = NamedButton(kWrite[index], "write" + n, [=, this] { OnWriteByte(index); });
     grid->addWidget(address, row, 0);
     grid->addWidget(data, row, 1);
     grid->addWidget(read, row, 3);
@@ -143,13 +133,14 @@ void CQVPropPage_Memory::AddDoubleRow(QGridLayout* grid, int row, int index) {
     static const char* const kWrite[] = {"Write 2 &Bytes", "Write 2 B&ytes"};
     QString n = QString::number(index + 1);
     QLineEdit* start = TextBox("start" + n, &double_[index].start);
-    QPushButton* read = Button(kRead[index], "readTwo" + n, [=, this] { OnReadTwoBytes(index); });
+    QPushButton* read =
+        NamedButton(kRead[index], "readTwo" + n, [=, this] { OnReadTwoBytes(index); });
     grid->addWidget(start, row, 0);
     grid->addWidget(TextBox("low" + n, &double_[index].low), row, 1);
     grid->addWidget(TextBox("high" + n, &double_[index].high), row, 2);
     grid->addWidget(read, row, 3);
-    grid->addWidget(Button(kWrite[index], "writeTwo" + n, [=, this] { OnWriteTwoBytes(index); }),
-                    row, 4);
+    grid->addWidget(
+        NamedButton(kWrite[index], "writeTwo" + n, [=, this] { OnWriteTwoBytes(index); }), row, 4);
     RunOnEnter(start, read);
 }
 
@@ -177,8 +168,8 @@ QWidget* CQVPropPage_Memory::BuildPageSelector(int index) {
     pageBoxes_[index] = new PageNumberBox("pageNumber" + n);
     BindWhole(pageBoxes_[index]->Box(), &pageNumbers_[index]);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Button("Rd", "pageRead" + n, [=, this] { OnPageRead(index); }));
-    buttons->addWidget(Button("Wr", "pageWrite" + n, [=, this] { OnPageWrite(index); }));
+    buttons->addWidget(NamedButton("Rd", "pageRead" + n, [=, this] { OnPageRead(index); }));
+    buttons->addWidget(NamedButton("Wr", "pageWrite" + n, [=, this] { OnPageWrite(index); }));
     auto* selector = new QWidget;
     auto* column = new QVBoxLayout(selector);
     column->addWidget(new QLabel("Page # (dec)"));
@@ -205,12 +196,12 @@ QGroupBox* CQVPropPage_Memory::BuildBitGroup() {
         grid->addWidget(Heading("b" + QString::number(bit)), 1, column);
         grid->addWidget(bits_[bit], 2, column);
     }
-    QPushButton* read = Button("Rd", "bitRead", [this] { OnBitRead(); });
+    QPushButton* read = NamedButton("Rd", "bitRead", [this] { OnBitRead(); });
     grid->addWidget(read, 3, 0, 1, 2);
-    grid->addWidget(Button("Wr", "bitWrite", [this] { OnBitWrite(); }), 3, 2, 1, 2);
-    grid->addWidget(Button("All 0's", "allZeros", [this] { OnAllBits(false); }), 4, 0, 1, 2);
-    grid->addWidget(Button("All 1's", "allOnes", [this] { OnAllBits(true); }), 4, 2, 1, 2);
-    grid->addWidget(Button("Invert", "invert", [this] { OnInvert(); }), 4, 4, 1, 2);
+    grid->addWidget(NamedButton("Wr", "bitWrite", [this] { OnBitWrite(); }), 3, 2, 1, 2);
+    grid->addWidget(NamedButton("All 0's", "allZeros", [this] { OnAllBits(false); }), 4, 0, 1, 2);
+    grid->addWidget(NamedButton("All 1's", "allOnes", [this] { OnAllBits(true); }), 4, 2, 1, 2);
+    grid->addWidget(NamedButton("Invert", "invert", [this] { OnInvert(); }), 4, 4, 1, 2);
     RunOnEnter(address, read);
     return group;
 }
@@ -224,7 +215,7 @@ QGroupBox* CQVPropPage_Memory::BuildFillGroup() {
     grid->addWidget(TextBox("fillStop", &fillStop_), 1, 1);
     grid->addWidget(new QLabel("Data:"), 2, 0);
     grid->addWidget(TextBox("fillData", &fillData_), 2, 1);
-    grid->addWidget(Button("&Fill Now", "fill", [this] { OnFill(); }), 3, 0, 1, 2);
+    grid->addWidget(NamedButton("&Fill Now", "fill", [this] { OnFill(); }), 3, 0, 1, 2);
     return group;
 }
 
@@ -443,11 +434,16 @@ void CQVPropPage_Memory::OnInvert() {
 }
 
 // The bit group looks for the board before it looks at its boxes.
+bool CQVPropPage_Memory::TakeBitAddress(uint8_t& address) {
+    if (!Board().BoardPresent()) return false;
+    if (!TakeBoxes() || !ParseOrSay(bitAddress_, address, kInvalidAddress)) return false;
+    bitAddress_ = HexPair(address);
+    return true;
+}
+
 void CQVPropPage_Memory::OnBitRead() {
     uint8_t address = 0;
-    if (!Board().BoardPresent()) return;
-    if (!TakeBoxes() || !ParseOrSay(bitAddress_, address, kInvalidAddress)) return;
-    bitAddress_ = HexPair(address);
+    if (!TakeBitAddress(address)) return;
     TransferResult r = ReadByteAt(Board(), Device(), address);
     if (!r.ok)
         Message(kCommError);  // the bits keep what they showed: the byte read means nothing
@@ -458,9 +454,7 @@ void CQVPropPage_Memory::OnBitRead() {
 
 void CQVPropPage_Memory::OnBitWrite() {
     uint8_t address = 0;
-    if (!Board().BoardPresent()) return;
-    if (!TakeBoxes() || !ParseOrSay(bitAddress_, address, kInvalidAddress)) return;
-    bitAddress_ = HexPair(address);
+    if (!TakeBitAddress(address)) return;
     uint8_t byte = ComposedBits();
     if (WriteByteAt(Board(), Device(), address, byte).ok)
         bitData_ = QString::asprintf("Data = %02Xh", byte);

@@ -49,7 +49,6 @@ class CQVPropPage_Memory : public QVPropertyPage {
     QGroupBox* BuildBitGroup();
     QGroupBox* BuildFillGroup();
     QLineEdit* TextBox(const QString& name, QString* field);
-    QPushButton* Button(const QString& caption, const QString& name, std::function<void()> handler);
     QRadioButton* Radio(const QString& caption, const QString& name, std::function<void()> handler);
 
     void OnFixedAddress();
@@ -66,6 +65,7 @@ class CQVPropPage_Memory : public QVPropertyPage {
     void OnBit(int bit);
     void OnAllBits(bool one);
     void OnInvert();
+    bool TakeBitAddress(uint8_t& address);
     void OnBitRead();
     void OnBitWrite();
     void OnFill();

@@ -46,7 +46,7 @@ CQVPropertySheet::CQVPropertySheet(PageContext context, QWidget* parent)
     layout->addWidget(tabs_);
     layout->addLayout(buttons);
     // Enter belongs to the page's boxes, never to a dialog default button.
-    for (auto* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
+    exit_->setAutoDefault(false);
     connect(tabs_, &QTabWidget::currentChanged, this, &CQVPropertySheet::OnTabChanged);
 }
 
