@@ -24,7 +24,7 @@ class SilentUi : public UiServices {
     }
     void CriticalMessage(QWidget* parent, const QString& text) override { Message(parent, text); }
     QString OpenFileName(QWidget*, const QString&, const QString&) override { return {}; }
-    QString SaveFileName(QWidget*, const QString&, const QString&) override { return {}; }
+    QString SaveFileName(QWidget*, const QString&, const QString&, bool) override { return {}; }
     void Pause(int) override {}
 };
 

@@ -27,9 +27,11 @@ QString QtUiServices::OpenFileName(QWidget* parent, const QString& folder, const
     return QFileDialog::getOpenFileName(parent, QString(), folder, filter);
 }
 
-QString QtUiServices::SaveFileName(QWidget* parent, const QString& suggested,
-                                   const QString& filter) {
-    return QFileDialog::getSaveFileName(parent, QString(), suggested, filter);
+QString QtUiServices::SaveFileName(QWidget* parent, const QString& suggested, const QString& filter,
+                                   bool confirmReplace) {
+    QFileDialog::Options options;
+    if (!confirmReplace) options |= QFileDialog::DontConfirmOverwrite;
+    return QFileDialog::getSaveFileName(parent, QString(), suggested, filter, nullptr, options);
 }
 
 void QtUiServices::Pause(int milliseconds) {

@@ -7,6 +7,7 @@ class QtUiServices : public UiServices {
     void Message(QWidget* parent, const QString& text) override;
     void CriticalMessage(QWidget* parent, const QString& text) override;
     QString OpenFileName(QWidget* parent, const QString& folder, const QString& filter) override;
-    QString SaveFileName(QWidget* parent, const QString& suggested, const QString& filter) override;
+    QString SaveFileName(QWidget* parent, const QString& suggested, const QString& filter,
+                         bool confirmReplace) override;
     void Pause(int milliseconds) override;
 };

@@ -15,8 +15,9 @@ class UiServices {
     virtual void CriticalMessage(QWidget* parent, const QString& text) = 0;
     // Empty when the user cancels.
     virtual QString OpenFileName(QWidget* parent, const QString& folder, const QString& filter) = 0;
-    virtual QString SaveFileName(QWidget* parent, const QString& suggested,
-                                 const QString& filter) = 0;
+    // `confirmReplace`: ask before an existing file is chosen (the dialog's own question).
+    virtual QString SaveFileName(QWidget* parent, const QString& suggested, const QString& filter,
+                                 bool confirmReplace) = 0;
     // A pause inside a handler (EEPROM write time, display steps).
     virtual void Pause(int milliseconds) = 0;
 };

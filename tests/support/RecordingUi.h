@@ -22,7 +22,9 @@ class RecordingUi : public UiServices {
     QString OpenFileName(QWidget*, const QString& folder, const QString&) override {
         return NextFile(folder);
     }
-    QString SaveFileName(QWidget*, const QString& suggested, const QString&) override {
+    QString SaveFileName(QWidget*, const QString& suggested, const QString&,
+                         bool confirmReplace) override {
+        replaceConfirmations.push_back(confirmReplace);
         return NextFile(suggested);
     }
     void Pause(int milliseconds) override {
@@ -31,8 +33,9 @@ class RecordingUi : public UiServices {
 
     QStringList messages;
     std::vector<struct Pause> pauses;
-    std::deque<QString> fileAnswers;  // the next file dialogs' answers ("" cancels)
-    QStringList fileDialogFolders;    // what each file dialog was opened with
+    std::deque<QString> fileAnswers;         // the next file dialogs' answers ("" cancels)
+    QStringList fileDialogFolders;           // what each file dialog was opened with
+    std::vector<bool> replaceConfirmations;  // each save dialog's replace question
     std::function<size_t()> requestCount;
 
   private:
