@@ -11,7 +11,8 @@ class AnswerFaults {
   public:
     void SetSilent(bool silent);
     bool Silent() const;
-    void Drop(int count);
+    // The next `count` answers are not sent, after `after` answers that still are.
+    void Drop(int count, int after = 0);
     void SetGarbage(bool garbage);
     void SetLateBy(std::chrono::milliseconds delay);
     std::chrono::milliseconds LateBy() const;
@@ -22,6 +23,7 @@ class AnswerFaults {
   private:
     bool silent_ = false;
     int toDrop_ = 0;
+    int toSkipBeforeDrop_ = 0;
     bool garbage_ = false;
     std::chrono::milliseconds lateBy_{0};
 };

@@ -59,6 +59,8 @@ struct BoardSim::Impl {
     void OnPurge(Clock::time_point now);
     void OnRequest(std::vector<uint8_t> request, Clock::time_point complete);
     void SendDue();
+    bool HangsUpOn();
+    void HangUp();
     const timespec* PollTimeout(timespec& storage) const;
 
     const BoardConfig config;
@@ -75,6 +77,9 @@ struct BoardSim::Impl {
     std::optional<Clock::time_point> idlePurge;
 
     std::atomic<int> purges{0};
+    // Requests still answered before the line hangs up; -1: no hang-up pending. Under `mutex`.
+    int requestsBeforeHangUp = -1;
+    std::atomic<bool> hungUp{false};
     TrafficLog log;
     AnswerQueue queue;
 
@@ -96,6 +101,7 @@ void BoardSim::Impl::Run() {
         if (fds[1].revents != 0) return;
         if (fds[0].revents & (POLLERR | POLLNVAL)) return;
         if (fds[0].revents & (POLLIN | POLLPRI)) Drain();
+        if (hungUp) return;
         SendDue();
     }
 }
@@ -123,9 +129,12 @@ void BoardSim::Impl::Drain() {
         const auto now = Clock::now();
         if (input.purged) OnPurge(now);
         awaitingRequest = (awaitingRequest || input.purged) && input.bytes.empty();
-        for (auto& request : framer.Feed(input.bytes)) OnRequest(std::move(request), now);
+        for (auto& request : framer.Feed(input.bytes)) {
+            if (hungUp) return;
+            OnRequest(std::move(request), now);
+        }
         if (awaitingRequest) sched_yield();
-    } while (awaitingRequest && Clock::now() < giveUp);
+    } while (awaitingRequest && !hungUp && Clock::now() < giveUp);
 }
 
 void BoardSim::Impl::OnPurge(Clock::time_point now) {
@@ -151,6 +160,11 @@ void BoardSim::Impl::OnRequest(std::vector<uint8_t> request, Clock::time_point c
     const bool justPurged = idlePurge && complete - *idlePurge < kRequestAfterPurge;
     const auto started = justPurged ? *idlePurge : complete;
     idlePurge.reset();
+    if (HangsUpOn()) {
+        log.Record(std::move(request), {});
+        HangUp();
+        return;
+    }
     std::vector<uint8_t> sent;
     std::chrono::milliseconds late{};
     {
@@ -175,6 +189,20 @@ void BoardSim::Impl::SendDue() {
     }
 }
 
+// Counts the request against a pending hang-up; true when this request is the one the line dies
+// on. Answers already on the line have reached the program by then.
+bool BoardSim::Impl::HangsUpOn() {
+    std::lock_guard lock(mutex);
+    if (requestsBeforeHangUp < 0) return false;
+    return requestsBeforeHangUp-- == 0;
+}
+
+void BoardSim::Impl::HangUp() {
+    pty.Close();
+    queue.Clear();
+    hungUp = true;
+}
+
 BoardSim::BoardSim(BoardConfig config) : impl_(std::make_unique<Impl>(std::move(config))) {}
 
 BoardSim::~BoardSim() { Stop(); }
@@ -185,6 +213,7 @@ bool BoardSim::Start(std::string* error) {
         return false;
     }
     if (!impl_->pty.Open(error)) return false;
+    impl_->hungUp = false;
     impl_->waker.Reset();
     impl_->thread = std::thread([impl = impl_.get()] { impl->Run(); });
     return true;
@@ -246,9 +275,9 @@ void BoardSim::SetAuxPresent(bool present) {
     impl_->aux.SetPresent(present);
 }
 
-void BoardSim::DropAnswers(int count) {
+void BoardSim::DropAnswers(int count, int after) {
     std::lock_guard lock(impl_->mutex);
-    impl_->faults.Drop(count);
+    impl_->faults.Drop(count, after);
 }
 
 void BoardSim::SetGarbage(bool garbage) {
@@ -260,6 +289,18 @@ void BoardSim::SetLateBy(std::chrono::milliseconds delay) {
     std::lock_guard lock(impl_->mutex);
     impl_->faults.SetLateBy(delay);
 }
+
+void BoardSim::HangUpAfter(int answers) {
+    if (answers <= 0) {
+        Stop();  // closing the master is what hangs the line up
+        impl_->hungUp = true;
+        return;
+    }
+    std::lock_guard lock(impl_->mutex);
+    impl_->requestsBeforeHangUp = answers;
+}
+
+bool BoardSim::HungUp() const { return impl_->hungUp; }
 
 void BoardSim::SetReadCorruption(uint8_t address, uint8_t mask) {
     std::lock_guard lock(impl_->mutex);

@@ -68,9 +68,17 @@ class BoardSim {
     void SetIdentifyAnswer(std::optional<std::vector<uint8_t>> answer);  // replaces the C3 answer
     void SetChipPresent(bool present);  // absent: the chip acknowledges nothing
     void SetAuxPresent(bool present);
-    void DropAnswers(int count);                      // the next `count` answers are not sent
+    // The next `count` answers are not sent, after `after` answers that are (a drop at a chosen
+    // step of a transaction).
+    void DropAnswers(int count, int after = 0);
     void SetGarbage(bool garbage);                    // answers of the right length, wrong bytes
     void SetLateBy(std::chrono::milliseconds delay);  // every answer sent this much later
+    // The board's end of the line closes, as when a USB adapter is pulled out: the program's
+    // port hangs up and nothing more is answered. 0: at once; n: the next n requests are
+    // answered and the line dies as the one after them arrives (a hang-up in the middle of a
+    // transaction).
+    void HangUpAfter(int answers);
+    bool HungUp() const;
     // Reads of `address` (as seen on the bus, in the table selected at the time) deliver the
     // stored byte XOR `mask`; mask 0 removes the fault.
     void SetReadCorruption(uint8_t address, uint8_t mask);

@@ -31,10 +31,13 @@ ConsoleCommands::ConsoleCommands(BoardSim& board) : board_(board) {}
 
 ConsoleCommands::Outcome ConsoleCommands::Apply(const std::string& line) {
     std::istringstream words(line);
-    std::string name, argument;
-    words >> name >> argument;
+    std::string name, argument, second, extra;
+    words >> name >> argument >> second >> extra;
     if (name.empty()) return Outcome::Done;
     if (name == "quit") return Outcome::Quit;
+    if (!extra.empty()) return Outcome::Unknown;
+    if (Counted(name, argument, second)) return Outcome::Done;
+    if (!second.empty()) return Outcome::Unknown;
     return Switch(name, argument) || Valued(name, argument) ? Outcome::Done : Outcome::Unknown;
 }
 
@@ -60,14 +63,29 @@ bool ConsoleCommands::Valued(const std::string& name, const std::string& argumen
     double value = 0;
     if (name == "status" && ParseLong(argument, 16, number) && number <= 0xFF) {
         board_.SetStatusAnswer(std::vector<uint8_t>{static_cast<uint8_t>(number), 0x00, 0xD2});
-    } else if (name == "drop" && ParseLong(argument, 10, number)) {
-        board_.DropAnswers(static_cast<int>(number));
     } else if (name == "late" && ParseLong(argument, 10, number)) {
         board_.SetLateBy(std::chrono::milliseconds(number));
     } else if (name == "temp" && ParseDouble(argument, value)) {
         board_.SetTemperature(value);
     } else if (name == "supply" && ParseDouble(argument, value)) {
         board_.SetSupply(value);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// "drop N [AFTER]": drop N answers, after letting AFTER through. "hangup [N]": the line hangs up
+// now, or as the request after the next N arrives.
+bool ConsoleCommands::Counted(const std::string& name, const std::string& first,
+                              const std::string& second) {
+    long count = 0, after = 0;
+    const bool secondOk = second.empty() || ParseLong(second, 10, after);
+    if (name == "drop" && ParseLong(first, 10, count) && secondOk) {
+        board_.DropAnswers(static_cast<int>(count), static_cast<int>(after));
+    } else if (name == "hangup" && second.empty() &&
+               (first.empty() || ParseLong(first, 10, count))) {
+        board_.HangUpAfter(static_cast<int>(count));
     } else {
         return false;
     }

@@ -17,6 +17,7 @@ class ConsoleCommands {
   private:
     bool Switch(const std::string& name, const std::string& argument);
     bool Valued(const std::string& name, const std::string& argument);
+    bool Counted(const std::string& name, const std::string& first, const std::string& second);
 
     BoardSim& board_;
 };

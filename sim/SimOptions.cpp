@@ -100,7 +100,7 @@ std::string SimOptions::Usage() {
            "  --status-byte HH   answer the status request with HH 00 D2\n"
            "  --help             this text\n"
            "Commands on stdin, one a line: silent on|off, chip on|off, aux on|off, status HH,\n"
-           "drop N, garbage on|off, late MS, temp C, supply V, quit\n";
+           "drop N [AFTER], garbage on|off, late MS, hangup [N], temp C, supply V, quit\n";
 }
 
 }  // namespace sim

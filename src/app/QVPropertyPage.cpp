@@ -123,8 +123,12 @@ void QVPropertyPage::RepaintNow() { repaint(); }
 
 uint8_t QVPropertyPage::Device() const { return context_.app.SoftwareSlaveAddress; }
 
+// The rules count characters as the user typed them, not the bytes of their encoding: every
+// character outside ASCII stands in as one character that is no hex digit ("1é" is code 3).
 int ParseHex(const QString& text, uint8_t& out) {
-    return ParseHexPair(std::string_view(text.toStdString()), out);
+    std::string latin;
+    for (char32_t c : text.toUcs4()) latin += c < 0x80 ? static_cast<char>(c) : '?';
+    return ParseHexPair(std::string_view(latin), out);
 }
 
 QString HexPair(uint8_t value) { return QString::fromStdString(FormatHexPair(value)); }

@@ -27,15 +27,25 @@ int MillisecondsLeft(Clock::time_point deadline) {
     return left.count() < 0 ? 0 : static_cast<int>(left.count()) + 1;
 }
 
-bool WaitFor(int fd, short events, Clock::time_point deadline) {
+enum class Wait { Ready, TimedOut, LineGone };
+
+// A hung-up device (a USB adapter pulled out, the far end of a pseudo-terminal closed) reports
+// POLLHUP, POLLERR or POLLNVAL at once and for ever; that ends the wait instead of looking ready.
+Wait WaitFor(int fd, short events, Clock::time_point deadline) {
     for (;;) {
         pollfd p{fd, events, 0};
         int n = poll(&p, 1, MillisecondsLeft(deadline));
-        if (n > 0) return (p.revents & events) != 0;
-        if (n == 0) return false;
-        if (errno != EINTR) return false;
+        if (n > 0) {
+            if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return Wait::LineGone;
+            return (p.revents & events) ? Wait::Ready : Wait::TimedOut;
+        }
+        if (n == 0 || errno != EINTR) return Wait::TimedOut;
+        if (Clock::now() >= deadline) return Wait::TimedOut;
     }
 }
+
+// The errors a device gives once it has gone for good.
+bool MeansGone(int error) { return error == EIO || error == ENXIO || error == ENODEV; }
 
 }  // namespace
 
@@ -62,6 +72,7 @@ bool CommPort::OpenPort(const std::string& name, const std::string& devicePath,
     ioctl(fd_, TIOCMBIS, &lines);  // refused by pseudo-terminals, which is fine
     status = name + " opened\n";
     name_ = name.substr(0, 127);
+    vanished_ = false;
     return true;
 }
 
@@ -115,15 +126,22 @@ bool CommPort::WritePort(size_t count, const uint8_t* bytes) {
         ssize_t n = write(fd_, bytes + done, count - done);
         if (n > 0) {
             done += static_cast<size_t>(n);
-        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-            return false;
-        } else if (!WaitFor(fd_, POLLOUT, deadline)) {
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            if (MeansGone(errno)) Vanish();
             return false;
         }
+        if (Clock::now() >= deadline) return false;
+        Wait w = WaitFor(fd_, POLLOUT, deadline);
+        if (w == Wait::LineGone) Vanish();
+        if (w != Wait::Ready) return false;
     }
     return true;
 }
 
+// With VMIN = VTIME = 0 a read of 0 bytes only means "nothing yet", so the loop ends by the
+// deadline, by a complete answer, or by the device going away, never by a single empty read.
 size_t CommPort::ReadPort(size_t count, uint8_t* buffer) {
     if (fd_ < 0) return 0;
     auto start = Clock::now();
@@ -136,14 +154,38 @@ size_t CommPort::ReadPort(size_t count, uint8_t* buffer) {
             got += static_cast<size_t>(n);
             continue;
         }
-        if (n < 0 && errno != EAGAIN && errno != EINTR) break;
-        if (Clock::now() < spinUntil) {
+        if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            if (MeansGone(errno)) Vanish();
+            break;
+        }
+        auto now = Clock::now();
+        if (now >= deadline) break;
+        if (now < spinUntil) {
             sched_yield();  // stay awake, but let anything else that is ready run first
             continue;
         }
-        if (!WaitFor(fd_, POLLIN, deadline)) break;
+        Wait w = WaitFor(fd_, POLLIN, deadline);
+        if (w == Wait::LineGone) {
+            got += TakeWhatIsLeft(count - got, buffer + got);
+            Vanish();
+        }
+        if (w != Wait::Ready) break;
     }
     return got;
+}
+
+// Bytes that arrived just before the hang-up are still the board's.
+size_t CommPort::TakeWhatIsLeft(size_t room, uint8_t* buffer) {
+    ssize_t n = read(fd_, buffer, room);
+    return n > 0 ? static_cast<size_t>(n) : 0;
+}
+
+// A device that hung up never comes back on this descriptor (a re-plugged adapter is a new
+// device), so it is closed at once: later commands fail without waiting and the exclusive lock
+// is released.
+void CommPort::Vanish() {
+    vanished_ = true;
+    CloseDescriptor();
 }
 
 bool CommPort::DropDtr() {

@@ -23,7 +23,9 @@ class CommPort {
     void PurgePort();
     bool WritePort(size_t count, const uint8_t* bytes);
     // Returns as soon as `count` bytes have arrived, or with what arrived by the driver's time-out
-    // (20 ms a byte + 40 ms). Bytes beyond those received are left untouched in `buffer`.
+    // (20 ms a byte + 40 ms), or at once when the device hangs up. Bytes beyond those received
+    // are left untouched in `buffer`. Reads and writes end by their time limit whatever the
+    // device does.
     size_t ReadPort(size_t count, uint8_t* buffer);
 
     // DTR control, used by the discovery's pulse. Fails harmlessly on a pseudo-terminal.
@@ -31,6 +33,9 @@ class CommPort {
     bool RaiseDtr();
 
     bool IsOpen() const { return fd_ >= 0; }
+    // The device hung up while open (pulled out, or its far end closed); the port was closed
+    // then. Stays true until the next successful open.
+    bool Vanished() const { return vanished_; }
     const std::string& Name() const { return name_; }
 
     static constexpr int kMsPerByte = 20;
@@ -40,7 +45,10 @@ class CommPort {
     bool ApplyLineSettings();
     void RequestLowLatency();
     void CloseDescriptor();
+    size_t TakeWhatIsLeft(size_t room, uint8_t* buffer);
+    void Vanish();
 
     int fd_ = -1;
+    bool vanished_ = false;
     std::string name_;
 };

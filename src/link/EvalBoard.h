@@ -45,6 +45,9 @@ class EvalBoard {
 
     bool PortOpen() const { return portOpen_; }
     bool Present() const { return present_; }
+    // The port hung up during the run (the adapter was pulled out) and was closed then; every
+    // command fails at once from then on. A board plugged in again is found only by a restart.
+    bool PortVanished() const { return port_.Vanished(); }
     const std::string& IdentificationText() const { return identification_; }
     // The COM name of the port the board was found on, empty when none.
     const std::string& PortName() const { return port_.Name(); }

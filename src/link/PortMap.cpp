@@ -7,19 +7,34 @@
 
 namespace {
 
+// The number of a device name as digits without leading zeros: compared by length first, then
+// digit by digit, it orders numerically however many digits it has (no integer type limits it).
+std::string NumberKey(const std::string& digits) {
+    size_t first = digits.find_first_not_of('0');
+    return first == std::string::npos ? "0" : digits.substr(first);
+}
+
+bool NumericallyBefore(const std::pair<std::string, std::string>& a,
+                       const std::pair<std::string, std::string>& b) {
+    if (a.first.size() != b.first.size()) return a.first.size() < b.first.size();
+    return a < b;
+}
+
 // Devices named prefix<number> in the folder, in numeric order.
 std::vector<std::string> NumberedDevices(const std::string& dir, const std::string& prefix) {
-    std::vector<std::pair<long, std::string>> found;
+    std::vector<std::pair<std::string, std::string>> found;  // number key, path
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    // Stepping with an error code: a folder that cannot be read ends the list, it never throws.
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const auto& entry = *it;
         std::string name = entry.path().filename().string();
         if (name.rfind(prefix, 0) != 0 || name.size() == prefix.size()) continue;
         std::string digits = name.substr(prefix.size());
         if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
             continue;
-        found.emplace_back(std::stol(digits), entry.path().string());
+        found.emplace_back(NumberKey(digits), entry.path().string());
     }
-    std::sort(found.begin(), found.end());
+    std::sort(found.begin(), found.end(), NumericallyBefore);
     std::vector<std::string> paths;
     for (auto& f : found) paths.push_back(f.second);
     return paths;

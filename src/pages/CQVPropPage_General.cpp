@@ -304,6 +304,8 @@ void CQVPropPage_General::WritePwe() {
 }
 
 // Passwords live in table 3 on every model; the user's table selection is put back afterwards.
+// A selection that could not be read cannot be put back, so nothing is changed then; and the
+// password goes only into table 3, never into whatever table a failed selection left in place.
 void CQVPropPage_General::WritePassword(PasswordBoxes& boxes, uint8_t address,
                                         const QString& invalidMessage) {
     std::vector<uint8_t> bytes;
@@ -313,14 +315,23 @@ void CQVPropPage_General::WritePassword(PasswordBoxes& boxes, uint8_t address,
         return;
     }
     if (!Board().BoardPresent()) return;
-    TransferResult saved = ReadByteAt(Board(), Device(), Reg::kTableSelect);
-    TransferResult select = WriteByteAt(Board(), Device(), Reg::kTableSelect, Table::kPasswords);
-    TransferResult write = WriteBlockAt(Board(), Device(), address, bytes);
-    Pause(kEepromWriteMs);
-    TransferResult restore = WriteByteAt(Board(), Device(), Reg::kTableSelect, FirstByte(saved));
+    bool ok = ProgramPassword(address, bytes);
     ShowAsBytes(boxes, bytes);
     ShowFields();
-    if (!AllOk({&saved, &select, &write, &restore})) Message("Communication Error.");
+    if (!ok) Message("Communication Error.");
+}
+
+bool CQVPropPage_General::ProgramPassword(uint8_t address, const std::vector<uint8_t>& bytes) {
+    TransferResult saved = ReadByteAt(Board(), Device(), Reg::kTableSelect);
+    if (!saved.ok) return false;
+    TransferResult select = WriteByteAt(Board(), Device(), Reg::kTableSelect, Table::kPasswords);
+    bool written = false;
+    if (select.ok) {
+        written = WriteBlockAt(Board(), Device(), address, bytes).ok;
+        Pause(kEepromWriteMs);
+    }
+    TransferResult restore = WriteByteAt(Board(), Device(), Reg::kTableSelect, FirstByte(saved));
+    return written && restore.ok;
 }
 
 uint8_t CQVPropPage_General::SelectSettingsAndReadConfiguration(bool& ok) {
@@ -343,7 +354,9 @@ void CQVPropPage_General::ReadAden() {
 }
 
 // Asks the board before taking the boxes, unlike the other buttons, so that without a board the
-// user hears about it first. The bit shown afterwards is the one read back: a refused write shows.
+// user hears about it first. The Configuration byte is written only when it was read from the
+// settings table: a byte that was never read would overwrite seven bits with noise. The bit
+// shown afterwards is the one read back, so a refused or skipped write shows.
 void CQVPropPage_General::WriteAden() {
     if (!Board().BoardPresent()) {
         Message("EV board not found.");
@@ -352,11 +365,13 @@ void CQVPropPage_General::WriteAden() {
     if (!TakeBoxes()) return;
     bool ok = false;
     uint8_t configuration = SelectSettingsAndReadConfiguration(ok);
-    configuration = aden_ ? (configuration | Bit::ADEN) : (configuration & ~Bit::ADEN);
-    TransferResult write = WriteByteAt(Board(), Device(), Reg::kConfiguration, configuration);
-    Pause(kEepromWriteMs);
+    if (ok) {
+        configuration = aden_ ? (configuration | Bit::ADEN) : (configuration & ~Bit::ADEN);
+        ok = WriteByteAt(Board(), Device(), Reg::kConfiguration, configuration).ok;
+        Pause(kEepromWriteMs);
+    }
     TransferResult check = ReadByteAt(Board(), Device(), Reg::kConfiguration);
     aden_ = AdenOf(FirstByte(check));
-    if (!ok || !write.ok || !check.ok) Message("Communication error while writing ADEN bit.");
+    if (!ok || !check.ok) Message("Communication error while writing ADEN bit.");
     ShowFields();
 }

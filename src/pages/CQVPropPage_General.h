@@ -53,6 +53,8 @@ class CQVPropPage_General : public QVPropertyPage {
     void ShowConverters(const std::vector<uint8_t>& bytes);
     void WritePwe();
     void WritePassword(PasswordBoxes& boxes, uint8_t address, const QString& invalidMessage);
+    // Saves the table selection, writes the password into table 3, puts the selection back.
+    bool ProgramPassword(uint8_t address, const std::vector<uint8_t>& bytes);
     void ReadAden();
     void WriteAden();
     uint8_t SelectSettingsAndReadConfiguration(bool& ok);

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "Conversions.h"
+#include "QVPropertyPage.h"
 
 TEST(ParseHexPair, ResultCodesAndValues) {
     struct Case {
@@ -20,6 +21,18 @@ TEST(ParseHexPair, ResultCodesAndValues) {
         uint8_t out = 0x99;
         EXPECT_EQ(ParseHexPair(c.text, out), c.code) << (c.text ? *c.text : "<absent>");
         EXPECT_EQ(out, c.value) << (c.text ? *c.text : "<absent>");
+    }
+}
+
+TEST(ParseHex, BoxTextsCountCharactersNotBytes) {
+    const std::pair<QString, int> cases[] = {
+        {"1é", kHexBadDigit},      {"é", kHexBadDigit},  {"éé", kHexBadDigit}, {"1éé", kHexTooLong},
+        {"a\u00A0", kHexBadDigit}, {"ｆ", kHexBadDigit}, {"Fa", kHexOk},       {"", kHexBadDigit},
+    };
+    for (const auto& [text, code] : cases) {
+        uint8_t out = 0x99;
+        EXPECT_EQ(ParseHex(text, out), code) << text.toStdString();
+        EXPECT_EQ(out, code == kHexOk ? 0xFA : 0) << text.toStdString();
     }
 }
 

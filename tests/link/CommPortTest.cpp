@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 
 #include "CommPort.h"
@@ -38,6 +39,13 @@ struct Pty {
 
 long ElapsedMs(Clock::time_point since) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
+}
+
+// CPU time this thread has used, to tell a wait from a spin.
+long ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1000 + t.tv_nsec / 1000000;
 }
 
 TEST(CommPort, OpenReportsSuccessAndFailureTexts) {
@@ -150,6 +158,48 @@ TEST(CommPort, WritesReachTheLineAndClosedPortFails) {
     port.ClosePort(status);
     EXPECT_FALSE(port.WritePort(2, request));
     EXPECT_EQ(port.ReadPort(2, got), 0u);
+}
+
+// The far end closing (a USB adapter pulled out) hangs the port up: from then on the device
+// reports "readable" and reads return nothing, at once and for ever.
+// A port that was open on a pseudo-terminal whose far end has closed since.
+void OpenThenHangUp(CommPort& port) {
+    Pty pty;
+    std::string status;
+    ASSERT_TRUE(port.OpenPort("COM1", pty.path, status));
+}
+
+TEST(CommPort, HangUpEndsTheReadAndClosesThePortOnce) {
+    CommPort port;
+    OpenThenHangUp(port);
+    uint8_t buffer[19] = {};
+    const long cpuBefore = ThreadCpuMs();
+    auto start = Clock::now();
+    EXPECT_EQ(port.ReadPort(19, buffer), 0u);
+    EXPECT_LT(ElapsedMs(start), 100);  // far below the 420 ms a silent line costs
+    EXPECT_LT(ThreadCpuMs() - cpuBefore, 50);
+    EXPECT_TRUE(port.Vanished());
+    EXPECT_FALSE(port.IsOpen());
+    start = Clock::now();
+    const uint8_t request[] = {0xC2, 0x00};
+    EXPECT_FALSE(port.WritePort(2, request));
+    EXPECT_EQ(port.ReadPort(19, buffer), 0u);
+    EXPECT_LT(ElapsedMs(start), 5);  // closed: later commands cost nothing
+}
+
+TEST(CommPort, HangUpEndsAWrite) {
+    CommPort port;
+    OpenThenHangUp(port);
+    const uint8_t request[] = {0xA1, 0x6F};
+    auto start = Clock::now();
+    EXPECT_FALSE(port.WritePort(2, request));
+    EXPECT_LT(ElapsedMs(start), 100);
+    EXPECT_TRUE(port.Vanished());
+    EXPECT_FALSE(port.IsOpen());
+    Pty fresh;
+    std::string status;
+    ASSERT_TRUE(port.OpenPort("COM1", fresh.path, status));
+    EXPECT_FALSE(port.Vanished());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "BoardSim.h"
 #include "EvalBoard.h"
 #include "SimulatedBoard.h"
+#include "Transactions.h"
 
 namespace {
 
@@ -89,6 +90,20 @@ TEST(Discovery, WrongFifthByteIsNoBoardAndThePortIsClosed) {
     EXPECT_FALSE(board.PortOpen());
     EXPECT_EQ(board.IdentificationText(), "");
     EXPECT_TRUE(ports.CanOpen(1));
+}
+
+TEST(Discovery, AnnouncementKeepsItsFirst19BytesAndTheRestIsPurged) {
+    Ports ports;
+    sim::BoardConfig announcing;
+    announcing.announcement = "QV7x EVALUATION BOARD REV 2";
+    auto& com1 = ports.Add(1, announcing);
+    EvalBoard board(ports.Map());
+    EXPECT_TRUE(board.Present());
+    EXPECT_EQ(board.IdentificationText(), "QV7x EVALUATION BOA");
+    com1.ClearTraffic();
+    EXPECT_TRUE(board.BoardPresent());  // the last 8 bytes are not taken for its answer
+    EXPECT_TRUE(board.BoardStart());
+    EXPECT_EQ(com1.RequestsText(), "C2 00, A0 00");
 }
 
 TEST(Discovery, NotFoundMeansNoTrafficForPresence) {
@@ -187,6 +202,31 @@ TEST(BoardCommands, LateAnswerIsNotTakenForTheNextCommand) {
     hw.sim.DropAnswers(1);
     EXPECT_FALSE(hw.board->BoardStop());
     EXPECT_TRUE(hw.board->BoardStop());
+}
+
+// The board's side of the line closes while the program holds the port (a USB adapter pulled
+// out): every command fails at once from then on, as for a board that does not answer.
+TEST(VanishedPort, PresenceFailsWithinTheTimeLimitAndLaterCommandsCostNothing) {
+    SimulatedBoard hw;
+    hw.sim.HangUpAfter(0);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(hw.board->BoardPresent());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);  // the status read's limit
+    EXPECT_TRUE(hw.board->PortVanished());
+    EXPECT_TRUE(hw.board->Present());  // found at start-up; discovery is not repeated
+    start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 100; ++i) EXPECT_FALSE(hw.board->BoardPresent());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 50ms);
+}
+
+TEST(VanishedPort, TransactionCutShortEndsAtOnceAndFails) {
+    SimulatedBoard hw;
+    hw.sim.HangUpAfter(3);  // START and both address bytes are answered
+    auto start = std::chrono::steady_clock::now();
+    TransferResult r = ReadByteAt(*hw.board, 0xA2, 0x6F);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 40ms);  // less than one step's limit
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.steps, (std::vector<bool>{true, true, true, false, false, false, false}));
 }
 
 }  // namespace

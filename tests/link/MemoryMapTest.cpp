@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "MemoryMap.h"
 #include "PortMap.h"
@@ -32,4 +36,33 @@ TEST(PortMap, ListEntriesAreComPortsInOrder) {
     EXPECT_EQ(map.devices[2], "/dev/c");
     EXPECT_EQ(map.devices[3], "");
     EXPECT_EQ(PortMap::FromList("").devices[0], "");
+}
+
+// A stand-in for /dev: empty files named like the machine's serial devices.
+struct FakeDevFolder {
+    FakeDevFolder() { std::filesystem::create_directories(path); }
+    ~FakeDevFolder() { std::filesystem::remove_all(path); }
+    void Add(const std::string& name) { std::ofstream(path / name).put('\0'); }
+    std::string Device(const std::string& name) const { return (path / name).string(); }
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("qv7x-dev-" + std::to_string(getpid()));
+};
+
+TEST(PortMap, MachinePortsAreUsbThenAcmThenBuiltInInNumericOrderNineAtMost) {
+    FakeDevFolder dev;
+    for (const char* name :
+         {"ttyS10", "ttyS2", "ttyACM1", "ttyS0", "ttyUSB10", "ttyUSB2", "ttyS3", "ttyACM0",
+          "ttyUSB99999999999999999999", "ttyS1", "ttyUSB", "ttyUSBx", "tty1", "ttyUSB02x"})
+        dev.Add(name);
+    const PortMap map = PortMap::FromDevices(dev.path.string());
+    const char* expected[] = {"ttyUSB2", "ttyUSB10", "ttyUSB99999999999999999999",
+                              "ttyACM0", "ttyACM1",  "ttyS0",
+                              "ttyS1",   "ttyS2",    "ttyS3"};
+    for (int i = 0; i < PortMap::kPorts; ++i)
+        EXPECT_EQ(map.devices[i], dev.Device(expected[i])) << "COM" << i + 1;
+}
+
+TEST(PortMap, MissingDeviceFolderMeansNoPorts) {
+    const PortMap map = PortMap::FromDevices("/nonexistent-qv7x-dev");
+    for (const auto& device : map.devices) EXPECT_EQ(device, "");
 }

@@ -216,6 +216,65 @@ TEST_F(GeneralPageTest, AdenWriteKeepsTheOtherBitsAndShowsWhatWasReadBack) {
     }
 }
 
+// One answer dropped at a chosen step of an action (`after` answers still arrive first). A byte
+// whose read failed is never written back; a selection that was read is always put back.
+struct DroppedAnswerCase {
+    const char* name;
+    const char* button;
+    int after;
+    std::string requests;
+    QString message;
+    size_t pauses;
+    bool checked;      // the ADEN box afterwards
+    uint8_t password;  // table 3 at B4h afterwards (the chip takes bytes whose answer is lost)
+    uint8_t selected;  // 7Fh afterwards
+};
+
+TEST_F(GeneralPageTest, NothingIsWrittenFromAReadThatFailed) {
+    OpenAt(3);  // settings in table 3, the passwords' table too
+    const std::string selectSettings = WriteAt(0x7F, {0x03});
+    const std::string pw2Select = ReadAt(0x7F) + ", " + WriteAt(0x7F, {0x03});
+    const QString writeError = "Communication error while writing ADEN bit.";
+    const DroppedAnswerCase cases[] = {
+        {"ADEN byte not read", "adenWrite", 1 + 5 + 5,
+         selectSettings + ", " + ReadAt(0x89) + ", " + ReadAt(0x89), writeError, 0, false, 0x00,
+         0x03},
+        {"settings table not selected", "adenWrite", 1 + 3,
+         selectSettings + ", " + ReadAt(0x89) + ", " + ReadAt(0x89), writeError, 0, false, 0x00,
+         0x03},
+        {"ADEN byte lost", "adenRead", 1 + 5 + 5, selectSettings + ", " + ReadAt(0x89),
+         "Communication error while reading ADEN bit.", 0, false, 0x00, 0x03},
+        {"table select not read", "pw2Write", 1 + 5, ReadAt(0x7F), "Communication Error.", 0, true,
+         0x00, 0x02},
+        {"table 3 not selected", "pw2Write", 1 + 7 + 3, pw2Select + ", " + WriteAt(0x7F, {0x02}),
+         "Communication Error.", 0, true, 0x00, 0x02},
+        {"password not acknowledged", "pw2Write", 1 + 7 + 5 + 4,
+         pw2Select + ", " + WriteAt(0xB4, {0x11, 0x22, 0x33, 0x44}) + ", " + WriteAt(0x7F, {0x02}),
+         "Communication Error.", 1, true, 0x11, 0x02},
+    };
+    const char* password[] = {"11", "22", "33", "44"};
+    const uint8_t userTable = hw.sim.PeekTable(2, 0xB4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        hw.sim.PokeTable(3, 0x89, 0x05);
+        hw.sim.PokeTable(3, 0xB4, 0x00);
+        hw.sim.PokeLower(0x7F, 0x02);
+        for (int i = 0; i < 4; ++i) Type(Box(("pw2" + std::to_string(i + 1)).c_str()), password[i]);
+        Aden()->setChecked(true);
+        ClearRecords();
+        hw.sim.DropAnswers(1, c.after);
+        Click(c.button);
+        EXPECT_EQ(hw.sim.RequestsText(), std::string(kPresent) + ", " + c.requests);
+        EXPECT_EQ(ui.messages, QStringList{c.message});
+        EXPECT_EQ(ui.pauses.size(), c.pauses);
+        EXPECT_EQ(Aden()->isChecked(), c.checked);
+        EXPECT_EQ(hw.sim.PeekTable(3, 0x89), 0x05);  // the seven other bits are intact
+        EXPECT_EQ(hw.sim.PeekTable(3, 0xB4), c.password);
+        EXPECT_EQ(hw.sim.PeekTable(2, 0xB4), userTable);  // never into the user's table
+        EXPECT_EQ(hw.sim.PeekLower(0x7F), c.selected);
+    }
+}
+
 TEST_F(GeneralPageTest, AdenReadShowsBit5OfTheConfigurationByte) {
     OpenAt(3);
     hw.sim.PokeTable(3, 0x89, 0xDF);

@@ -1,5 +1,6 @@
 #include <QPushButton>
 #include <functional>
+#include <tuple>
 
 #include "CQVPropPage_2Wire.h"
 #include "SheetFixture.h"
@@ -105,6 +106,42 @@ TEST_F(TwoWirePageTest, RandomReadBuiltFromButtonsShowsTheByte) {
     EXPECT_EQ(hw.sim.RequestsText(), "C2 00, A2 00");
     EXPECT_EQ(Box("readData")->text(), "5A");
     EXPECT_EQ(Box("ack")->text(), "TRUE");
+    Click("sendStop");
+}
+
+TEST_F(TwoWirePageTest, LostAnswerShowsEachStepsFailureText) {
+    const std::tuple<const char*, const char*, QString> cases[] = {
+        {"sendStart", "C2 00, A0 00", "Fail"},
+        {"sendStop", "C2 00, A3 00", "Fail"},
+        {"nineClocks", "C2 00, A4 00", "FAIL"},
+        {"sendWrite", "C2 00, A1 A2", "FALSE"},
+    };
+    for (const auto& [button, requests, failure] : cases) {
+        Click("sendStart");  // the acknowledge box shows a success text before each case
+        ClearRecords();
+        hw.sim.DropAnswers(1, 1);  // the presence query is answered, the step is not
+        Click(button);
+        EXPECT_EQ(hw.sim.RequestsText(), requests) << button;
+        EXPECT_EQ(Box("ack")->text(), failure) << button;
+        EXPECT_TRUE(ui.messages.isEmpty()) << button;
+    }
+}
+
+TEST_F(TwoWirePageTest, ReadWithAckShowsTheByteAndAFailedReadShowsFalseWithItsByte) {
+    hw.sim.PokeLower(0x10, 0x5A);
+    Type(Box("data1"), "10");
+    for (const char* step : {"sendStart", "sendWrite", "sendByte1", "sendStart", "sendRead"})
+        Click(step);
+    hw.sim.ClearTraffic();
+    Click("readAck");
+    EXPECT_EQ(hw.sim.RequestsText(), "C2 00, A2 01");
+    EXPECT_EQ(Box("readData")->text(), "5A");
+    EXPECT_EQ(Box("ack")->text(), "TRUE");
+    hw.sim.DropAnswers(1, 1);
+    Click("readAck");
+    EXPECT_EQ(Box("ack")->text(), "FALSE");
+    EXPECT_EQ(Box("readData")->text(), "00");  // what the failed read delivered, meaningless
+    EXPECT_TRUE(ui.messages.isEmpty());
     Click("sendStop");
 }
 

@@ -31,7 +31,11 @@ TEST(DeviceSelect, ControlsAndStartChoice) {
     CDeviceSelectDlg dialog;
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Select a device. . . ");
-    EXPECT_NE(dialog.findChild<QLabel*>(), nullptr);
+    QStringList texts;
+    for (auto* label : dialog.findChildren<QLabel*>())
+        if (label->isVisible()) texts << label->text();
+    texts.removeAll("");  // the picture
+    EXPECT_EQ(texts, QStringList{"Select which device you wish to evaluate:"});
     const char* visible[] = {"QV7&A", "QV7&C", "QV7D/QV7&E", "QV7&B"};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(dialog.Choice(i)->text(), visible[i]);
@@ -94,8 +98,12 @@ TEST_F(Shell, SixTabsInOrderAndTheEngineeringPageNeverShown) {
 TEST_F(Shell, ExitButtonAndNoCancel) {
     Open();
     EXPECT_EQ(sheet->ExitButton()->text(), "Exit");
-    for (auto* button : sheet->findChildren<QPushButton*>())
-        EXPECT_FALSE(button->isVisible() && button->text().contains("Cancel"));
+    // The sheet's own buttons are those outside the pages: "Exit" is the only one to be seen.
+    QStringList sheetButtons;
+    for (auto* button : sheet->findChildren<QAbstractButton*>())
+        if (button->isVisible() && !sheet->Tabs()->isAncestorOf(button))
+            sheetButtons << button->text();
+    EXPECT_EQ(sheetButtons, QStringList{"Exit"});
     sheet->ExitButton()->click();
     EXPECT_EQ(sheet->result(), QDialog::Accepted);
     EXPECT_FALSE(sheet->isVisible());

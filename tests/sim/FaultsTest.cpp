@@ -1,6 +1,8 @@
 #include <functional>
+#include <thread>
 
 #include "BoardFixture.h"
+#include "ConsoleCommands.h"
 
 namespace simtest {
 namespace {
@@ -8,6 +10,14 @@ namespace {
 class FaultsTest : public BoardFixture {};
 
 const Bytes kIdentity{0x12, 0x34, 0x01, 0x05, 0xC3};
+
+// The board hangs up as the request after its last answer arrives, a moment after it was sent.
+bool HangsUpWithin(const sim::BoardSim& board, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!board.HungUp() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    return board.HungUp();
+}
 
 struct SpoiledAnswer {
     const char* name;
@@ -50,6 +60,54 @@ TEST_F(FaultsTest, DropsOnlyAsManyAnswersAsAsked) {
     EXPECT_TRUE(host->Command({0xC3}, 5, 140ms).empty());
     EXPECT_TRUE(host->Command({0xC3}, 5, 140ms).empty());
     EXPECT_EQ(host->Command({0xC3}, 5), kIdentity);
+}
+
+TEST_F(FaultsTest, DropCanWaitForAChosenAnswer) {
+    Boot();
+    board->DropAnswers(1, 2);
+    EXPECT_EQ(host->Command({0xC3}, 5), kIdentity);
+    EXPECT_EQ(host->Command({0xC3}, 5), kIdentity);
+    EXPECT_TRUE(host->Command({0xC3}, 5, 140ms).empty());
+    EXPECT_EQ(host->Command({0xC3}, 5), kIdentity);
+}
+
+TEST_F(FaultsTest, HangUpClosesTheLineAfterTheAnswersAskedFor) {
+    Boot();
+    board->HangUpAfter(2);
+    EXPECT_EQ(host->Command({0xC3}, 5), kIdentity);
+    EXPECT_FALSE(board->HungUp());
+    EXPECT_EQ(host->Command({0xC3}, 5), kIdentity);
+    EXPECT_TRUE(host->Send({0xC3}));
+    ASSERT_TRUE(HangsUpWithin(*board, 1s));
+    EXPECT_FALSE(host->Send({0xC3}));  // the program's end of a hung-up line refuses writes
+
+    Boot();
+    board->HangUpAfter(0);
+    EXPECT_TRUE(board->HungUp());
+    EXPECT_FALSE(host->Send({0xC3}));
+}
+
+TEST_F(FaultsTest, ConsoleCommandsTakeTheirArguments) {
+    Boot();
+    sim::ConsoleCommands console(*board);
+    using Outcome = sim::ConsoleCommands::Outcome;
+    const std::pair<const char*, Outcome> lines[] = {
+        {"drop 1 1", Outcome::Done},      {"drop", Outcome::Unknown},
+        {"drop 1 x", Outcome::Unknown},   {"drop 1 2 3", Outcome::Unknown},
+        {"late 0", Outcome::Done},        {"hangup x", Outcome::Unknown},
+        {"hangup 1 2", Outcome::Unknown}, {"silent on off", Outcome::Unknown},
+        {"quit", Outcome::Quit},
+    };
+    for (auto [line, outcome] : lines) EXPECT_EQ(console.Apply(line), outcome) << line;
+    EXPECT_EQ(host->Command({0xC3}, 5), kIdentity);  // "drop 1 1" lets one answer through
+    EXPECT_TRUE(host->Command({0xC3}, 5, 140ms).empty());
+    EXPECT_EQ(console.Apply("hangup 1"), Outcome::Done);
+    EXPECT_EQ(host->Command({0xC3}, 5), kIdentity);
+    EXPECT_TRUE(host->Send({0xC3}));
+    EXPECT_TRUE(HangsUpWithin(*board, 1s));
+    Boot();
+    EXPECT_EQ(sim::ConsoleCommands(*board).Apply("hangup"), Outcome::Done);
+    EXPECT_TRUE(board->HungUp());
 }
 
 TEST_F(FaultsTest, BoardWithoutIdentifyStaysQuiet) {
