@@ -1,7 +1,11 @@
 // Measures the device link against the simulated board:
 //  (a) host overhead per board command when the board answers at once;
 //  (b) a 128-byte ReadBlockAt on a simulated 57600-baud line, as the ratio of the measured time
-//      to the pure wire time of all its request and answer bytes.
+//      to the pure wire time of all its request and answer bytes;
+//  (c) one tick of the Real-time page's poll (the presence test, 18 bytes from 60h, 3 from 81h:
+//      34 board commands) on that line behind a USB adapter with a 1 ms latency, and its ratio to
+//      the floor: the wire time of every byte plus one adapter latency per command; and the same
+//      tick behind an adapter left at its 16 ms default.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,15 +24,17 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 struct Rig {
-    explicit Rig(bool wireTiming) : sim(Config(wireTiming)) {
+    explicit Rig(bool wireTiming, std::chrono::microseconds latency = {})
+        : sim(Config(wireTiming, latency)) {
         std::string error;
         if (!sim.Start(&error)) std::fprintf(stderr, "simulator: %s\n", error.c_str());
         board = std::make_unique<EvalBoard>(PortMap::FromList(sim.PortPath()));
     }
-    static sim::BoardConfig Config(bool wireTiming) {
+    static sim::BoardConfig Config(bool wireTiming, std::chrono::microseconds latency) {
         sim::BoardConfig c;
         c.announcement = "QV7x EVAL BOARD 1.0";  // 19 bytes: discovery ends without a time-out
         c.wireTiming = wireTiming;
+        c.adapterLatency = latency;
         return c;
     }
     sim::BoardSim sim;
@@ -75,16 +81,55 @@ double Block128WireRatio() {
     return Median(ratios);
 }
 
+struct Tick {
+    double ms;     // median measured time of one tick
+    double ratio;  // median of measured / floor
+};
+
+// The traffic of one poll tick, as the Real-time page sends it.
+bool PollTick(EvalBoard& board) {
+    if (!board.BoardPresent()) return false;
+    bool block = ReadBlockAt(board, 0xA2, 0x60, 18).ok;
+    return ReadBlockAt(board, 0xA2, 0x81, 3).ok && block;
+}
+
+Tick RealtimeTick(std::chrono::microseconds latency, int runs) {
+    Rig rig(true, latency);
+    std::vector<double> times, ratios;
+    for (int run = 0; run < runs; ++run) {
+        rig.sim.ClearTraffic();
+        auto start = Clock::now();
+        bool ok = PollTick(*rig.board);
+        double measured = Seconds(Clock::now() - start);
+        if (!ok) std::fprintf(stderr, "poll tick failed\n");
+        const auto traffic = rig.sim.Traffic();
+        if (traffic.size() != 34) std::fprintf(stderr, "tick sent %zu commands\n", traffic.size());
+        const double floor =
+            WireSeconds(traffic) + traffic.size() * std::chrono::duration<double>(latency).count();
+        times.push_back(measured * 1e3);
+        ratios.push_back(measured / floor);
+    }
+    return {Median(times), Median(ratios)};
+}
+
 }  // namespace
 
 int main() {
     double overhead = OverheadMicrosecondsPerCommand();
     double ratio = Block128WireRatio();
+    Tick tick = RealtimeTick(std::chrono::milliseconds(1), 11);
+    Tick slow = RealtimeTick(std::chrono::milliseconds(16), 5);
     std::printf("host overhead per command, answers at once (median of 15 runs of 200): %.1f us\n",
                 overhead);
     std::printf("128-byte ReadBlockAt at 57600 baud, measured / wire time (median of 7): %.3f\n",
                 ratio);
+    std::printf("Real-time poll tick, 34 commands, 1 ms adapter latency (median of 11): %.1f ms\n",
+                tick.ms);
+    std::printf("the same tick behind a 16 ms adapter latency (median of 5): %.1f ms\n", slow.ms);
     std::printf("overhead_us_per_command: %.1f\n", overhead);
     std::printf("block128_wire_ratio: %.3f\n", ratio);
+    std::printf("realtime_tick_ms: %.1f\n", tick.ms);
+    std::printf("realtime_tick_ratio: %.3f\n", tick.ratio);
+    std::printf("realtime_tick_16ms_latency_ms: %.1f\n", slow.ms);
     return 0;
 }

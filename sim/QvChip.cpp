@@ -20,7 +20,8 @@ constexpr uint8_t kResistor0 = 0x82;
 constexpr uint8_t kResistor1 = 0x83;
 constexpr uint8_t kInterruptEnable = 0x88;
 constexpr uint8_t kDeviceAddress = 0x8C;
-constexpr uint8_t kModeTen = 0x02;
+constexpr uint8_t kModeTen = 0x02;  // the positions follow the look-up tables
+constexpr uint8_t kModeAen = 0x01;  // the temperature index follows the temperature
 constexpr uint8_t kLutFirst = 0x80;
 constexpr int kLutEntries = 72;  // -40 °C .. +102 °C in 2 °C steps
 
@@ -109,6 +110,8 @@ void QvChip::Accept(uint8_t address, uint8_t value) {
         value = (value & ~kHizStatus) | (memory_.Lower(kLogicStates) & kHizStatus);
     }
     if (address == kConversionUpdate) conditions_.RestartConversions(Clock::now());
+    // Switching the look-up off keeps the positions (and the index) where it left them.
+    if (address == kMode && memory_.SelectedTable() == settingsTable_) HoldSettings(Clock::now());
     memory_.Store(address, value);
 }
 
@@ -117,6 +120,10 @@ void QvChip::Snapshot(Clock::time_point now) {
         const auto a = static_cast<uint8_t>(address);
         memory_.SetLower(a, ViewLower(a, now));
     }
+    HoldSettings(now);
+}
+
+void QvChip::HoldSettings(Clock::time_point now) {
     for (uint8_t address : {kTemperatureIndex, kResistor0, kResistor1}) {
         memory_.SetTable(settingsTable_, address, ViewTable(settingsTable_, address, now));
     }
@@ -151,17 +158,25 @@ std::optional<uint8_t> QvChip::LiveLower(uint8_t address, Clock::time_point now)
     return std::nullopt;
 }
 
+// With AEN the index follows the temperature, else it stays as written; with TEN the positions
+// are the look-up entries at the index, else they stay as written by hand.
 std::optional<uint8_t> QvChip::LiveSettings(uint8_t address, Clock::time_point now) const {
-    if (!Tracking()) return std::nullopt;
-    const uint8_t index = TemperatureIndex(now);
+    if (frozen_) return std::nullopt;
+    const uint8_t mode = memory_.Table(settingsTable_, kMode);
+    const uint8_t index =
+        (mode & kModeAen)
+            ? TemperatureIndex(now)
+            : std::min<uint8_t>(memory_.Table(settingsTable_, kTemperatureIndex), kLutEntries - 1);
     const auto entry = static_cast<uint8_t>(kLutFirst + index);
     switch (address) {
         case kTemperatureIndex:
-            return index;
+            return (mode & kModeAen) ? std::optional<uint8_t>(index) : std::nullopt;
         case kResistor0:
-            return memory_.Table(settingsTable_ + 1, entry);
+            return (mode & kModeTen) ? std::optional(memory_.Table(settingsTable_ + 1, entry))
+                                     : std::nullopt;
         case kResistor1:
-            return memory_.Table(settingsTable_ + 2, entry);
+            return (mode & kModeTen) ? std::optional(memory_.Table(settingsTable_ + 2, entry))
+                                     : std::nullopt;
         default:
             return std::nullopt;
     }
@@ -176,10 +191,6 @@ uint16_t QvChip::ConverterWord(int index, Clock::time_point now) const {
 uint8_t QvChip::TemperatureIndex(Clock::time_point now) const {
     const double index = std::floor((conditions_.Temperature(now) + 40.0) / 2.0);
     return static_cast<uint8_t>(std::clamp(index, 0.0, double(kLutEntries - 1)));
-}
-
-bool QvChip::Tracking() const {
-    return !frozen_ && (memory_.Table(settingsTable_, kMode) & kModeTen) != 0;
 }
 
 }  // namespace sim

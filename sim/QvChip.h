@@ -42,13 +42,14 @@ class QvChip : public EepromTarget {
     void LoadDefaults();
     // Makes the stored bytes what a live chip would show right now.
     void Snapshot(Clock::time_point now);
+    // Stores the index and positions the look-up shows now.
+    void HoldSettings(Clock::time_point now);
     uint8_t ViewLower(uint8_t address, Clock::time_point now) const;
     uint8_t ViewTable(int table, uint8_t address, Clock::time_point now) const;
     std::optional<uint8_t> LiveLower(uint8_t address, Clock::time_point now) const;
     std::optional<uint8_t> LiveSettings(uint8_t address, Clock::time_point now) const;
     uint16_t ConverterWord(int index, Clock::time_point now) const;
     uint8_t TemperatureIndex(Clock::time_point now) const;
-    bool Tracking() const;
 
     const int settingsTable_;
     bool frozen_;

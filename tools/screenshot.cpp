@@ -7,11 +7,13 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <cstdio>
+#include <vector>
 
 #include "BoardSim.h"
 #include "CQVApp.h"
 #include "CQVPropertySheet.h"
 #include "EvalBoard.h"
+#include "MemoryMap.h"
 #include "UiServices.h"
 
 namespace {
@@ -26,16 +28,42 @@ class SilentUi : public UiServices {
     QString OpenFileName(QWidget*, const QString&, const QString&) override { return {}; }
     QString SaveFileName(QWidget*, const QString&, const QString&, bool) override { return {}; }
     void Pause(int) override {}
+    // A timer ticks only when the picture is about to be taken, so each page shows one poll.
+    std::unique_ptr<UiTimer> CreateTimer(std::function<void()> tick) override {
+        auto timer = std::make_unique<StillTimer>(std::move(tick));
+        timers_.push_back(timer.get());
+        return timer;
+    }
+    void TickRunningTimers() {
+        for (StillTimer* t : timers_)
+            if (t->IsActive()) t->Tick();
+    }
+
+  private:
+    class StillTimer : public UiTimer {
+      public:
+        explicit StillTimer(std::function<void()> tick) : tick_(std::move(tick)) {}
+        void Start(int) override { active_ = true; }
+        void Stop() override { active_ = false; }
+        bool IsActive() const override { return active_; }
+        void Tick() { tick_(); }
+
+      private:
+        std::function<void()> tick_;
+        bool active_ = false;
+    };
+    std::vector<StillTimer*> timers_;  // they live as long as the sheet, which ends first
 };
 
 // Shows the tab, clicks the named button on it (if any) as a user would, and saves the picture.
-bool Save(CQVPropertySheet& sheet, const QString& tab, const QString& path,
+bool Save(CQVPropertySheet& sheet, SilentUi& ui, const QString& tab, const QString& path,
           const char* click = nullptr) {
     QTabWidget* tabs = sheet.Tabs();
     for (int i = 0; i < tabs->count(); ++i)
         if (tabs->tabText(i) == tab) tabs->setCurrentIndex(i);
     if (click)
         if (auto* button = tabs->currentWidget()->findChild<QPushButton*>(click)) button->click();
+    ui.TickRunningTimers();
     QApplication::processEvents();
     bool ok = sheet.grab().save(path);
     std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
@@ -51,9 +79,11 @@ int main(int argc, char** argv) {
     QString folder = argc > 1 ? argv[1] : "docs";
     QDir().mkpath(folder);
 
+    const int variant = argc > 2 ? std::atoi(argv[2]) : Variant::kQV7B;
     sim::BoardConfig config;
     config.announcement = "QV7x EVAL BOARD 1.0";
     config.auxDevice = true;
+    config.settingsTable = SettingsTableFor(variant);  // the simulated chip is the model shown
     sim::BoardSim board(config);
     if (!board.Start()) return 1;
     board.PokeLower(0x60, 0x19);  // 25.5 degrees C
@@ -63,12 +93,14 @@ int main(int argc, char** argv) {
     EvalBoard link(PortMap::FromList(board.PortPath()));
     CQVApp app;
     app.SetDefaultWeights();
-    app.DeviceVariant = argc > 2 ? std::atoi(argv[2]) : 3;
+    app.DeviceVariant = variant;
     SilentUi ui;
     CQVPropertySheet sheet(PageContext{app, link, ui});
     sheet.show();
-    bool ok = Save(sheet, "General", folder + "/general.png") &&
-              Save(sheet, "2-wire", folder + "/2wire.png", "find") &&
-              Save(sheet, "Memory", folder + "/memory.png", "pageRead2");
+    bool ok = Save(sheet, ui, "General", folder + "/general.png") &&
+              Save(sheet, ui, "2-wire", folder + "/2wire.png", "find") &&
+              Save(sheet, ui, "Memory", folder + "/memory.png", "pageRead2") &&
+              Save(sheet, ui, "Manual Resistor Control", folder + "/resistor.png", "readBits") &&
+              Save(sheet, ui, "Real-time", folder + "/realtime.png");
     return ok ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QTimer>
 #include <chrono>
 #include <thread>
 
@@ -12,6 +13,19 @@ void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
     QMessageBox box(icon, QApplication::applicationName(), text, QMessageBox::Ok, parent);
     box.exec();
 }
+
+class QtUiTimer : public UiTimer {
+  public:
+    explicit QtUiTimer(std::function<void()> tick) {
+        QObject::connect(&timer_, &QTimer::timeout, std::move(tick));
+    }
+    void Start(int milliseconds) override { timer_.start(milliseconds); }
+    void Stop() override { timer_.stop(); }
+    bool IsActive() const override { return timer_.isActive(); }
+
+  private:
+    QTimer timer_;
+};
 
 }  // namespace
 
@@ -38,4 +52,8 @@ void QtUiServices::Pause(int milliseconds) {
     // The handler runs on the user-interface thread and must hold it, as the chip's write time
     // and the display steps require; nothing else may run in between.
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+std::unique_ptr<UiTimer> QtUiServices::CreateTimer(std::function<void()> tick) {
+    return std::make_unique<QtUiTimer>(std::move(tick));
 }

@@ -10,4 +10,5 @@ class QtUiServices : public UiServices {
     QString SaveFileName(QWidget* parent, const QString& suggested, const QString& filter,
                          bool confirmReplace) override;
     void Pause(int milliseconds) override;
+    std::unique_ptr<UiTimer> CreateTimer(std::function<void()> tick) override;
 };

@@ -3,8 +3,21 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+#include <memory>
 
 class QWidget;
+
+// A repeating timer on the user-interface thread. Its action runs from the event loop, so it
+// never runs inside a handler; it stops when stopped or destroyed.
+class UiTimer {
+  public:
+    virtual ~UiTimer() = default;
+    // (Re)starts: the first tick comes one period from now.
+    virtual void Start(int milliseconds) = 0;
+    virtual void Stop() = 0;
+    virtual bool IsActive() const = 0;
+};
 
 class UiServices {
   public:
@@ -20,4 +33,6 @@ class UiServices {
                                  bool confirmReplace) = 0;
     // A pause inside a handler (EEPROM write time, display steps).
     virtual void Pause(int milliseconds) = 0;
+    // A page's window timer (the Real-time poll), owned by the page.
+    virtual std::unique_ptr<UiTimer> CreateTimer(std::function<void()> tick) = 0;
 };

@@ -152,6 +152,39 @@ TEST_F(ChipTest, LiveChipMeasuresTheConditionsSet) {
     EXPECT_EQ(index[2], board->PeekTable(3, uint8_t(0x80 + index[0])));
 }
 
+// The look-up ramps: resistor 0 rises 2 a step from 20, resistor 1 falls 3 a step from 250.
+struct ModeCase {
+    uint8_t mode;
+    std::vector<std::pair<uint8_t, uint8_t>> handWritten;  // written after the mode
+    std::vector<int> shown;                                // 81h, 82h, 83h afterwards
+};
+
+TEST_F(ChipTest, TenAndAenDecideWhatFollowsTheTemperature) {
+    Boot();
+    board->SetFrozen(false);
+    board->SetTemperature(25.0);  // index 32 throughout: (25 + 40) / 2, with the wander inside
+    SelectTable(1);
+    const ModeCase cases[] = {
+        {0x03, {}, {32, 84, 154}},
+        // TEN cleared: the positions stay where the look-up left them, and then as written.
+        {0x01, {}, {32, 84, 154}},
+        {0x01, {{0x82, 0x11}, {0x83, 0xEE}}, {32, 0x11, 0xEE}},
+        {0x01, {}, {32, 0x11, 0xEE}},
+        // TEN set again: the look-up takes over, a position written meanwhile is overruled.
+        {0x03, {{0x82, 0x55}}, {32, 84, 154}},
+        // AEN cleared: the index stays as written and the positions follow it.
+        {0x02, {{0x81, 10}}, {10, 40, 220}},
+        {0x00, {{0x82, 0x01}}, {10, 0x01, 220}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        ASSERT_TRUE(bus->WriteBlock(kChip, 0x80, {c.mode}));
+        for (auto [address, value] : c.handWritten)
+            ASSERT_TRUE(bus->WriteBlock(kChip, address, {value}));
+        EXPECT_EQ(bus->ReadBlock(kChip, 0x81, 3), c.shown);
+    }
+}
+
 TEST_F(ChipTest, ConversionFlagsRefillAfterClearing) {
     Boot();
     board->SetFrozen(false);

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <vector>
@@ -28,7 +29,50 @@ class RecordingUi : public UiServices {
         return NextFile(suggested);
     }
     void Pause(int milliseconds) override {
-        pauses.push_back({milliseconds, requestCount ? requestCount() : 0});
+        pauses.push_back({milliseconds, Requests()});
+        if (onPause) onPause(milliseconds);
+    }
+
+    // A timer that ticks only when the test says so; every start and stop is recorded.
+    class Timer : public UiTimer {
+      public:
+        Timer(RecordingUi& ui, std::function<void()> tick) : ui_(ui), tick_(std::move(tick)) {
+            ui_.timers.push_back(this);
+        }
+        ~Timer() override { std::erase(ui_.timers, this); }
+        void Start(int milliseconds) override {
+            active_ = true;
+            ui_.timerEvents.push_back({milliseconds, ui_.Requests(), ui_.pauses.size()});
+        }
+        void Stop() override {
+            active_ = false;
+            ui_.timerEvents.push_back({0, ui_.Requests(), ui_.pauses.size()});
+        }
+        bool IsActive() const override { return active_; }
+        // One tick, as the event loop would run it; false when the timer is stopped.
+        bool Fire() {
+            if (active_) tick_();
+            return active_;
+        }
+
+      private:
+        RecordingUi& ui_;
+        std::function<void()> tick_;
+        bool active_ = false;
+    };
+    struct TimerEvent {
+        int milliseconds;  // the period started, 0 for a stop
+        size_t requestsBefore;
+        size_t pausesBefore;
+    };
+    std::unique_ptr<UiTimer> CreateTimer(std::function<void()> tick) override {
+        return std::make_unique<Timer>(*this, std::move(tick));
+    }
+    // Ticks every running timer once; false when none runs.
+    bool Tick() {
+        bool any = false;
+        for (Timer* t : std::vector<Timer*>(timers)) any = t->Fire() || any;
+        return any;
     }
 
     QStringList messages;
@@ -37,8 +81,12 @@ class RecordingUi : public UiServices {
     QStringList fileDialogFolders;           // what each file dialog was opened with
     std::vector<bool> replaceConfirmations;  // each save dialog's replace question
     std::function<size_t()> requestCount;
+    std::function<void(int)> onPause;  // runs at each pause, while the handler waits
+    std::vector<Timer*> timers;        // the timers that exist now
+    std::vector<TimerEvent> timerEvents;
 
   private:
+    size_t Requests() const { return requestCount ? requestCount() : 0; }
     QString NextFile(const QString& start) {
         fileDialogFolders << start;
         if (fileAnswers.empty()) return {};

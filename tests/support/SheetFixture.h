@@ -53,6 +53,7 @@ class SheetFixture : public ::testing::Test {
         hw.sim.ClearTraffic();
         ui.messages.clear();
         ui.pauses.clear();
+        ui.timerEvents.clear();
     }
 
     SimulatedBoard hw;
