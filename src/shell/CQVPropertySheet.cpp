@@ -61,6 +61,10 @@ CQVPropertySheet::~CQVPropertySheet() {
     }
 }
 
+void CQVPropertySheet::ShowEngineeringTab() {
+    if (tabs_->indexOf(eng_.get()) < 0) tabs_->addTab(eng_.get(), eng_->Title());
+}
+
 QString CQVPropertySheet::TitleFor(int deviceVariant) {
     if (deviceVariant < Variant::kQV7A || deviceVariant > Variant::kQV7B)
         return "QV7A/B/C/D/E Evaluation Software";

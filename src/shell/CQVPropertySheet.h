@@ -39,6 +39,9 @@ class CQVPropertySheet : public QDialog {
 
     static QString TitleFor(int deviceVariant);
 
+    // Adds the engineering page as a seventh tab, "Eng" (qv7x-eval --engineering).
+    void ShowEngineeringTab();
+
     // "Exit" and the close box: leaves the current page, then ends the dialog.
     void Leave();
     void reject() override;

@@ -19,7 +19,10 @@ class RecordingUi : public UiServices {
     };
 
     void Message(QWidget*, const QString& text) override { messages << text; }
-    void CriticalMessage(QWidget*, const QString& text) override { messages << text; }
+    void CriticalMessage(QWidget*, const QString& text) override {
+        messages << text;
+        critical << text;
+    }
     QString OpenFileName(QWidget*, const QString& folder, const QString&) override {
         return NextFile(folder);
     }
@@ -76,6 +79,7 @@ class RecordingUi : public UiServices {
     }
 
     QStringList messages;
+    QStringList critical;  // those of the messages shown with the critical icon
     std::vector<struct Pause> pauses;
     std::deque<QString> fileAnswers;         // the next file dialogs' answers ("" cancels)
     QStringList fileDialogFolders;           // what each file dialog was opened with

@@ -1,0 +1,145 @@
+#include "ResistanceSweep.h"
+
+#include <string>
+
+#include "EngHost.h"
+#include "EvalBoard.h"
+#include "MemoryMap.h"
+#include "SourceMeter.h"
+#include "SweepLog.h"
+#include "Transactions.h"
+
+namespace {
+
+constexpr int kSampleWaitMs = 30;
+
+// The chip in manual resistor setting for the sweep, and its table select and mode bytes as
+// they were. Only bytes that were read without a failure are ever written back.
+class ManualMode {
+  public:
+    explicit ManualMode(const EngHost& host) : host_(host) {}
+
+    // False after the first failed step; what was changed with a valid saved byte is put back.
+    bool Enter() {
+        const uint8_t table = host_.deviceVariant == Variant::kQV7B ? 3 : 1;
+        TransferResult tableRead = ReadByteAt(host_.board, host_.device, Reg::kTableSelect);
+        if (!tableRead.ok || tableRead.bytes.empty()) return false;
+        savedTable_ = tableRead.bytes[0];
+        tableChanged_ = true;
+        if (!WriteByteAt(host_.board, host_.device, Reg::kTableSelect, table).ok) return false;
+        TransferResult modeRead = ReadByteAt(host_.board, host_.device, Reg::kMode);
+        if (!modeRead.ok || modeRead.bytes.empty()) return false;
+        savedMode_ = modeRead.bytes[0];
+        modeChanged_ = true;
+        return WriteByteAt(host_.board, host_.device, Reg::kMode, savedMode_ & ~Bit::TEN).ok;
+    }
+
+    // Temperature control back on with AEN set, then the table select as it was.
+    bool Restore() {
+        bool ok = true;
+        if (modeChanged_)
+            ok =
+                WriteByteAt(host_.board, host_.device, Reg::kMode, savedMode_ | Bit::TEN | Bit::AEN)
+                    .ok;
+        if (tableChanged_)
+            ok = WriteByteAt(host_.board, host_.device, Reg::kTableSelect, savedTable_).ok && ok;
+        modeChanged_ = tableChanged_ = false;
+        return ok;
+    }
+
+  private:
+    const EngHost& host_;
+    uint8_t savedTable_ = 0;
+    uint8_t savedMode_ = 0;
+    bool tableChanged_ = false;
+    bool modeChanged_ = false;
+};
+
+std::string Header(const ResistanceSweepSettings& s) {
+    std::string header = "DAC";
+    for (int i = 1; i <= s.samples; ++i) header += "\t" + std::to_string(i);
+    return header + "\tDelay(ms)=" + std::to_string(s.delay);
+}
+
+// Output on, the source function and its level into the header, the reading format set.
+bool PrepareInstrument(const EngHost& host, SourceMeter& meter, std::string& header) {
+    std::string reply;
+    if (!meter.Query(":OUTP:STAT?", reply, ":OUTP:STAT? Error", "ibrd Error")) return false;
+    if (!reply.empty() && reply[0] == '0' && !meter.Write(":OUTP:STAT 1", ":OUTP:STAT 1 Error"))
+        return false;
+    if (!meter.Query(":SOUR:FUNC:MODE?", reply, "MODE? Error", "ibrd Error")) return false;
+    const std::string function = reply.substr(0, 4);
+    if (function != "VOLT" && function != "CURR") {
+        host.Message("Keithley 2400 Error");
+        return false;
+    }
+    const bool volts = function == "VOLT";
+    header += volts ? "\tForcing V=" : "\tForcing I=";
+    if (!meter.Query(volts ? ":SOUR:VOLT:LEV:AMPL?" : ":SOUR:CURR:LEV:AMPL?", reply,
+                     "Force Level Error", "Force Level Error"))
+        return false;
+    header += reply;
+    return meter.Write(volts ? ":FORM:ELEM CURRENT" : ":FORM:ELEM VOLT", "FORM:ELEM Error");
+}
+
+}  // namespace
+
+QString CheckResistanceSweep(const ResistanceSweepSettings& s, int& positions) {
+    if (!s.resistor0 && !s.resistor1) return "No input selected.";
+    if (s.resistor0 && s.resistor1) return "Only 1 resistor can be swept at a time.";
+    if (s.start < 0 || s.start > 255) return "Invalid Start value.";
+    if (s.stop < 0 || s.stop > 255) return "Invalid Stop value.";
+    if (s.step < 1 || s.step > s.stop) return "Invalid Step value.";
+    if (s.samples < 1 || s.samples > 32) return "Invalid number of samples.";
+    if (s.stop <= s.start)
+        return "Stop must be greater than Start!  Use negative step size instead.";
+    positions = (s.stop - s.start) / s.step + 1;
+    if (s.delay < 0 || s.delay > 1000) return "Invalid delay value.";
+    return {};
+}
+
+void RunResistanceSweep(const EngHost& host, SourceMeter& meter, const ResistanceSweepSettings& s,
+                        int positions) {
+    TextFile log;
+    struct Closer {
+        TextFile& file;
+        const EngHost& host;
+        ~Closer() { CloseSweepLog(file, host); }
+    } closer{log, host};
+    if (!CreateSweepLog(log, s.resistor0 ? "Rout0.txt" : "Rout1.txt", host)) return;
+    host.status("Testing...");
+    std::string header = Header(s);
+    if (!meter.Find()) return;
+    if (!PrepareInstrument(host, meter, header)) return meter.Abandon();
+    log.Write(header);
+
+    const bool manualMode = host.board.BoardPresent();
+    ManualMode manual(host);
+    if (manualMode && !manual.Enter()) {
+        host.Message("Communication Error while setting to manual mode.");
+        manual.Restore();
+        return meter.Abandon();
+    }
+    const uint8_t positionByte = s.resistor0 ? Reg::kResistor0 : Reg::kResistor1;
+    SweepProgress progress(positions * s.samples);
+    for (int i = 0, position = s.start; i < positions; ++i, position += s.step) {
+        if (host.board.BoardPresent())
+            WriteByteAt(host.board, host.device, positionByte, uint8_t(position));
+        host.Pause(s.delay);
+        log.Write("\r\n" + std::to_string(position));
+        for (int sample = 0; sample < s.samples; ++sample) {
+            host.Pause(kSampleWaitMs);
+            std::string reading;
+            if (!meter.Query(":READ?", reading, "READ? Error", "READ? Error")) {
+                manual.Restore();
+                return meter.Abandon();
+            }
+            log.Write("\t" + reading);
+            host.status(progress.Next());
+        }
+    }
+    if (manualMode && !manual.Restore())
+        host.Message("Communication Error while restoring table select and mode bytes.");
+    host.status(FilesWrittenText());
+    meter.TakeOffline();
+}

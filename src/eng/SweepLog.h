@@ -1,0 +1,17 @@
+// A sweep's log file in the data folder. A file that cannot be created ends the sweep before
+// the instrument is touched; a write that fails later is reported when the file is closed.
+#pragma once
+
+#include <QString>
+#include <string>
+
+#include "TextFile.h"
+
+struct EngHost;
+
+// Creates DataPath(name) empty; on failure shows why and returns false.
+bool CreateSweepLog(TextFile& file, const std::string& name, const EngHost& host);
+// Closes the file and reports a write that failed on the way.
+void CloseSweepLog(TextFile& file, const EngHost& host);
+// The status after a complete run, naming the folder the logs are in.
+QString FilesWrittenText();
