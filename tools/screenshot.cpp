@@ -70,5 +70,8 @@ int main(int argc, char** argv) {
     bool ok = Save(sheet, "General", folder + "/general.png") &&
               Save(sheet, "2-wire", folder + "/2wire.png", "find") &&
               Save(sheet, "Memory", folder + "/memory.png", "pageRead2");
+    // Shown last, so that the other pictures keep the six tabs a user sees by default.
+    sheet.ShowEngineeringTab();
+    ok = ok && Save(sheet, "Eng", folder + "/eng.png", "unlockRead");
     return ok ? 0 : 1;
 }

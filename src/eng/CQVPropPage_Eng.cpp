@@ -67,6 +67,9 @@ CQVPropPage_Eng::CQVPropPage_Eng(PageContext context) : QVPropertyPage(context, 
     layout->addWidget(BuildStatusRow());
     BindInOrder();
     ShowFields();
+    // Entry boxes only as wide as what they hold; the status box takes the row.
+    for (QLineEdit* box : findChildren<QLineEdit*>())
+        if (box != boxes_.status) box->setMaximumWidth(box->fontMetrics().averageCharWidth() * 12);
 }
 
 QGroupBox* CQVPropPage_Eng::BuildTestModeRegisters() {
