@@ -24,6 +24,10 @@ constexpr uint8_t kModeTen = 0x02;  // the positions follow the look-up tables
 constexpr uint8_t kModeAen = 0x01;  // the temperature index follows the temperature
 constexpr uint8_t kLutFirst = 0x80;
 constexpr int kLutEntries = 72;  // -40 °C .. +102 °C in 2 °C steps
+constexpr int kTestModeTable = 0x0F;
+constexpr uint8_t kUnlockFirst = 0xC8;
+constexpr uint8_t kTestRegisterFirst = 0xCD;
+constexpr uint8_t kTestRegisterLast = 0xCF;
 
 uint16_t Quantize(double value, uint16_t lowBitsMask) {
     const long code = std::lround(std::clamp(value, 0.0, 65535.0));
@@ -112,7 +116,23 @@ void QvChip::Accept(uint8_t address, uint8_t value) {
     if (address == kConversionUpdate) conditions_.RestartConversions(Clock::now());
     // Switching the look-up off keeps the positions (and the index) where it left them.
     if (address == kMode && memory_.SelectedTable() == settingsTable_) HoldSettings(Clock::now());
+    if (AcceptTestMode(address, value)) return;
     memory_.Store(address, value);
+}
+
+bool QvChip::AcceptTestMode(uint8_t address, uint8_t value) {
+    if (memory_.SelectedTable() != kTestModeTable || address < kUnlockFirst ||
+        address > kTestRegisterLast)
+        return false;
+    // A locked chip acknowledges the registers but keeps them as they are.
+    if (address >= kTestRegisterFirst && !testModeUnlocked_) return true;
+    memory_.Store(address, value);
+    bool unlocked = true;
+    for (int i = 0; i < 4; ++i)
+        unlocked = unlocked && memory_.Table(kTestModeTable, uint8_t(kUnlockFirst + i)) ==
+                                   kTestModeUnlockCode[i];
+    testModeUnlocked_ = unlocked;
+    return true;
 }
 
 void QvChip::Snapshot(Clock::time_point now) {

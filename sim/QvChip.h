@@ -18,6 +18,9 @@ class QvChip : public EepromTarget {
     // The resistor look-up tables sit right after the settings table (2 and 3, or 4 and 5).
     QvChip(int settingsTable, bool frozen);
 
+    // Written to C8h-CBh of table 0Fh, it opens the test-mode registers CDh-CFh for writing.
+    static constexpr uint8_t kTestModeUnlockCode[4] = {0x51, 0x56, 0x37, 0x58};  // "QV7X"
+
     void SetPresent(bool present);
     void SetFrozen(bool frozen);
     void SetTemperature(double celsius);
@@ -50,6 +53,8 @@ class QvChip : public EepromTarget {
     std::optional<uint8_t> LiveSettings(uint8_t address, Clock::time_point now) const;
     uint16_t ConverterWord(int index, Clock::time_point now) const;
     uint8_t TemperatureIndex(Clock::time_point now) const;
+    // Test-mode bytes of table 0Fh; false when the write is not one of them.
+    bool AcceptTestMode(uint8_t address, uint8_t value);
 
     const int settingsTable_;
     bool frozen_;
@@ -57,6 +62,7 @@ class QvChip : public EepromTarget {
     ChipMemory memory_;
     LiveConditions conditions_;
     std::map<uint8_t, uint8_t> corruption_;
+    bool testModeUnlocked_ = false;
 };
 
 }  // namespace sim

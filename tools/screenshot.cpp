@@ -102,5 +102,8 @@ int main(int argc, char** argv) {
               Save(sheet, ui, "Memory", folder + "/memory.png", "pageRead2") &&
               Save(sheet, ui, "Manual Resistor Control", folder + "/resistor.png", "readBits") &&
               Save(sheet, ui, "Real-time", folder + "/realtime.png");
+    // Shown last, so that the other pictures keep the six tabs a user sees by default.
+    sheet.ShowEngineeringTab();
+    ok = ok && Save(sheet, ui, "Eng", folder + "/eng.png", "unlockRead");
     return ok ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "CQVApp.h"
+#include "EnduranceTests.h"
 #include "EngHost.h"
 #include "EvalBoard.h"
 #include "SourceMeter.h"
@@ -66,6 +67,9 @@ CQVPropPage_Eng::CQVPropPage_Eng(PageContext context) : QVPropertyPage(context, 
     layout->addWidget(BuildStatusRow());
     BindInOrder();
     ShowFields();
+    // Entry boxes only as wide as what they hold; the status box takes the row.
+    for (QLineEdit* box : findChildren<QLineEdit*>())
+        if (box != boxes_.status) box->setMaximumWidth(box->fontMetrics().averageCharWidth() * 12);
 }
 
 QGroupBox* CQVPropPage_Eng::BuildTestModeRegisters() {
@@ -82,8 +86,12 @@ QGroupBox* CQVPropPage_Eng::BuildTestModeRegisters() {
         grid->addWidget(new QLabel(labels[i]), 1 + i, 0);
         grid->addWidget(boxes_.registers[i], 1 + i, 1);
     }
-    grid->addWidget(NamedButton("&Unlock+Rd ", "unlockRead", [] {}), 1, 2, 1, 2);
-    grid->addWidget(NamedButton("WrTMRegs*", "writeRegisters", [] {}), 2, 2, 1, 2);
+    grid->addWidget(NamedButton("&Unlock+Rd ", "unlockRead",
+                                Handler([this] { UnlockAndRead(Host(), testMode_); })),
+                    1, 2, 1, 2);
+    grid->addWidget(NamedButton("WrTMRegs*", "writeRegisters",
+                                Handler([this] { WriteTestModeRegisters(Host(), testMode_); })),
+                    2, 2, 1, 2);
     grid->addWidget(new QLabel("* If unlocked."), 3, 2, 1, 2);
     return group;
 }
@@ -95,7 +103,8 @@ QGroupBox* CQVPropPage_Eng::BuildTestModeBits() {
         boxes_.tmb[i] = NamedCheck(kTmbLabels[i], QString("tmb%1").arg(i));
         column->addWidget(boxes_.tmb[i]);
     }
-    column->addWidget(NamedButton("Write", "writeBits", [] {}));
+    column->addWidget(NamedButton("Write", "writeBits",
+                                  Handler([this] { WriteTestModeBits(Host(), testMode_); })));
     return group;
 }
 
@@ -107,14 +116,19 @@ QWidget* CQVPropPage_Eng::BuildEndurance() {
     boxes_.logDelay = NamedBox("logDelay");
     grid->addWidget(new QLabel("Cycles ( > 1000)"), 0, 0);
     grid->addWidget(boxes_.cycles, 0, 1);
-    grid->addWidget(NamedButton("Cycle EE", "cycleEE", [] {}), 0, 2);
+    grid->addWidget(
+        NamedButton("Cycle EE", "cycleEE", Handler([this] { CycleEeprom(Host(), cycles_); })), 0,
+        2);
     grid->addWidget(new QLabel("Samples"), 1, 0);
     grid->addWidget(boxes_.logSamples, 1, 1);
     grid->addWidget(new QLabel("Delay (ms)  (10-5000)"), 2, 0);
     grid->addWidget(boxes_.logDelay, 2, 1);
-    grid->addWidget(NamedButton("Log Temp", "logTemp", [] {}), 1, 2);
+    grid->addWidget(NamedButton("Log Temp", "logTemp", Handler([this] {
+                                    LogTemperature(Host(), logSamples_, logDelay_);
+                                })),
+                    1, 2);
     // Nothing on the page shows or enables it; the handler is complete all the same.
-    QPushButton* reads = NamedButton("Reads", "reads", [] {});
+    QPushButton* reads = NamedButton("Reads", "reads", [this] { StressReads(Host()); });
     reads->setVisible(false);
     reads->setEnabled(false);
     grid->addWidget(reads, 2, 2);
@@ -145,8 +159,8 @@ QGroupBox* CQVPropPage_Eng::BuildVoltageSweep() {
     grid->addWidget(new QLabel("A neg. step will have a neg. slope."), 5, 0, 1, 3);
     AddFieldRow(grid, 6, "delay:", boxes_.vDelay = NamedBox("vDelay"), "(0-1000 mS)");
     AddFieldRow(grid, 7, "# samples:", boxes_.vSamples = NamedBox("vSamples"), "(1 - 32 dec)");
-    grid->addWidget(NamedButton("&Begin Testing", "vBegin", [this] { SweepVoltage(); }), 8, 0, 1,
-                    3);
+    grid->addWidget(NamedButton("&Begin Testing", "vBegin", Handler([this] { SweepVoltage(); })), 8,
+                    0, 1, 3);
     return group;
 }
 
@@ -170,8 +184,8 @@ QGroupBox* CQVPropPage_Eng::BuildResistanceSweep() {
     AddFieldRow(grid, 4, "step:", boxes_.rStep = NamedBox("rStep"), "(dec)");
     AddFieldRow(grid, 5, "delay:", boxes_.rDelay = NamedBox("rDelay"), "(0-1000 mS)");
     AddFieldRow(grid, 6, "# samples:", boxes_.rSamples = NamedBox("rSamples"), "(1 - 32 dec)");
-    grid->addWidget(NamedButton("Begin Testing", "rBegin", [this] { SweepResistance(); }), 7, 0, 1,
-                    3);
+    grid->addWidget(NamedButton("Begin Testing", "rBegin", Handler([this] { SweepResistance(); })),
+                    7, 0, 1, 3);
     return group;
 }
 
@@ -186,15 +200,17 @@ QWidget* CQVPropPage_Eng::BuildStatusRow() {
     grid->addWidget(new QLabel("# rising edges (1-10):"), 1, 0);
     grid->addWidget(boxes_.edges, 1, 1);
     grid->addWidget(boxes_.leaveHigh, 1, 2);
-    grid->addWidget(NamedButton("Wiggle", "wiggle", [] {}), 1, 3);
+    grid->addWidget(NamedButton("Wiggle", "wiggle", Handler([this] {
+                                    WiggleP6(Host(), risingEdges_, leaveHigh_ != 0);
+                                })),
+                    1, 3);
     return widget;
 }
 
 // Every handler takes the boxes in this one order; the first box that is not a number ends it.
 void CQVPropPage_Eng::BindInOrder() {
-    QString* registers[] = {&cd_, &ce_, &cf_};
-    for (int i = 0; i < 3; ++i) BindText(boxes_.registers[i], registers[i]);
-    for (int i = 0; i < kTestModeBits; ++i) BindCheck(boxes_.tmb[i], &tmb_[i]);
+    for (int i = 0; i < 3; ++i) BindText(boxes_.registers[i], &testMode_.registers[i]);
+    for (int i = 0; i < kTestModeBits; ++i) BindCheck(boxes_.tmb[i], &testMode_.bits[i]);
     for (int i = 0; i < VoltageSweepSettings::kInputs; ++i)
         BindCheck(boxes_.inputs[i], &voltage_.inputs[i]);
     BindCheck(boxes_.resistor0, &resistance_.resistor0);
@@ -213,12 +229,15 @@ void CQVPropPage_Eng::BindInOrder() {
     BindWhole(boxes_.logDelay, &logDelay_);
     BindWhole(boxes_.logSamples, &logSamples_);
     BindWhole(boxes_.cycles, &cycles_);
-    for (int i = kUnlockBytes - 1; i >= 0; --i) BindText(boxes_.unlock[i], &unlock_[i]);
+    for (int i = kUnlockBytes - 1; i >= 0; --i) BindText(boxes_.unlock[i], &testMode_.unlock[i]);
     BindCheck(boxes_.leaveHigh, &leaveHigh_);
     BindWhole(boxes_.edges, &risingEdges_);
 }
 
-void CQVPropPage_Eng::OnInitDialog() { ShowFields(); }
+void CQVPropPage_Eng::OnInitDialog() {
+    testMode_.unlock = DefaultUnlockCode();
+    ShowFields();
+}
 
 void CQVPropPage_Eng::OnSetActive() {
     Board().BoardSetLine(BoardLine::kF1, 0);
@@ -239,24 +258,28 @@ void CQVPropPage_Eng::SetStatus(const QString& text) {
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+std::function<void()> CQVPropPage_Eng::Handler(std::function<void()> body) {
+    return [this, body = std::move(body)] {
+        if (!TakeBoxes()) return;
+        body();
+        ShowFields();
+    };
+}
+
 void CQVPropPage_Eng::SweepVoltage() {
-    if (!TakeBoxes()) return;
     VoltagePlan plan;
     QString problem = CheckVoltageSweep(voltage_, plan);
     if (!problem.isEmpty()) return Message(problem);
     EngHost host = Host();
     SourceMeter meter(host);
     RunVoltageSweep(host, meter, voltage_, plan);
-    ShowFields();
 }
 
 void CQVPropPage_Eng::SweepResistance() {
-    if (!TakeBoxes()) return;
     int positions = 0;
     QString problem = CheckResistanceSweep(resistance_, positions);
     if (!problem.isEmpty()) return Message(problem);
     EngHost host = Host();
     SourceMeter meter(host);
     RunResistanceSweep(host, meter, resistance_, positions);
-    ShowFields();
 }

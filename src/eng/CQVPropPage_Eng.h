@@ -4,9 +4,11 @@
 
 #include <QString>
 #include <array>
+#include <functional>
 
 #include "QVPropertyPage.h"
 #include "ResistanceSweep.h"
+#include "TestModeRegisters.h"
 #include "VoltageSweep.h"
 
 class QGroupBox;
@@ -18,7 +20,7 @@ class CQVPropPage_Eng : public QVPropertyPage {
   public:
     explicit CQVPropPage_Eng(PageContext context);
 
-    static constexpr int kTestModeBits = 19;
+    static constexpr int kTestModeBits = TestModeFields::kBits;
     static constexpr int kUnlockBytes = 4;
 
   protected:
@@ -38,19 +40,20 @@ class CQVPropPage_Eng : public QVPropertyPage {
     EngHost Host();
     void SetStatus(const QString& text);
 
+    // Each handler takes the boxes first (a box that is not a number ends it there) and shows
+    // the fields again at its end.
+    std::function<void()> Handler(std::function<void()> body);
     void SweepVoltage();
     void SweepResistance();
 
     // Fields, in the order the boxes are taken.
-    QString cd_, ce_, cf_;
-    std::array<int, kTestModeBits> tmb_{};
+    TestModeFields testMode_;
     VoltageSweepSettings voltage_;
     ResistanceSweepSettings resistance_;
     QString status_;
     int logDelay_ = 500;
     int logSamples_ = 120;
     int cycles_ = 1000;
-    std::array<QString, kUnlockBytes> unlock_;  // C8h to CBh
     int leaveHigh_ = 1;
     int risingEdges_ = 3;
 

@@ -101,11 +101,7 @@ QString CheckResistanceSweep(const ResistanceSweepSettings& s, int& positions) {
 void RunResistanceSweep(const EngHost& host, SourceMeter& meter, const ResistanceSweepSettings& s,
                         int positions) {
     TextFile log;
-    struct Closer {
-        TextFile& file;
-        const EngHost& host;
-        ~Closer() { CloseSweepLog(file, host); }
-    } closer{log, host};
+    SweepLogCloser closer{log, host};
     if (!CreateSweepLog(log, s.resistor0 ? "Rout0.txt" : "Rout1.txt", host)) return;
     host.status("Testing...");
     std::string header = Header(s);

@@ -13,5 +13,12 @@ struct EngHost;
 bool CreateSweepLog(TextFile& file, const std::string& name, const EngHost& host);
 // Closes the file and reports a write that failed on the way.
 void CloseSweepLog(TextFile& file, const EngHost& host);
+// Closes the log with its report whenever the test ends.
+struct SweepLogCloser {
+    TextFile& file;
+    const EngHost& host;
+    ~SweepLogCloser() { CloseSweepLog(file, host); }
+};
+
 // The status after a complete run, naming the folder the logs are in.
 QString FilesWrittenText();

@@ -17,6 +17,7 @@ namespace {
 constexpr const char* kLogNames[VoltageSweepSettings::kInputs] = {
     "Temperature.txt", "Vcc.txt", "Mon1.txt", "Mon2.txt", "Mon3.txt", "Mon4.txt"};
 constexpr int kSampleWaitMs = 30;
+constexpr double kWholeStepTolerance = 1e-9;
 
 struct InputLog {
     int input;  // which converter word goes into it
@@ -85,7 +86,10 @@ QString CheckVoltageSweep(const VoltageSweepSettings& s, VoltagePlan& plan) {
     if (s.samples < 1 || s.samples > 32) return "Invalid number of samples.";
     if (s.stop <= s.start)
         return "Stop must be greater than Start!  Use negative step size instead.";
-    plan.points = std::abs(static_cast<int>(std::trunc((s.stop - s.start) / s.step))) + 1;
+    // A range that is a whole number of steps must not lose its last point to rounding
+    // ((0.3 - 0.1) / 0.1 is 1.9999999999999998); typed values are never that close otherwise.
+    const double steps = std::fabs((s.stop - s.start) / s.step);
+    plan.points = static_cast<int>(std::trunc(steps + kWholeStepTolerance)) + 1;
     plan.first = s.step > 0 ? s.start : s.stop;
     if (s.delay < 0 || s.delay > 1000) return "Invalid delay value.";
     return {};

@@ -28,6 +28,15 @@ inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
 }
 
+// Also notes how many wire requests had been made when each message was shown.
+struct TrafficUi : RecordingUi {
+    void Message(QWidget* parent, const QString& text) override {
+        messageTraffic.push_back(requestCount ? requestCount() : 0);
+        RecordingUi::Message(parent, text);
+    }
+    std::vector<size_t> messageTraffic;
+};
+
 class EngFixture : public ::testing::Test {
   protected:
     // The page for the model, activated as a change to its tab would.
@@ -56,6 +65,7 @@ class EngFixture : public ::testing::Test {
         hw->sim.ClearTraffic();
         ui.messages.clear();
         ui.critical.clear();
+        ui.messageTraffic.clear();
         ui.pauses.clear();
         statuses.clear();
     }
@@ -118,7 +128,7 @@ class EngFixture : public ::testing::Test {
     TempHome home;
     std::unique_ptr<SimulatedBoard> hw;
     CQVApp app;
-    RecordingUi ui;
+    TrafficUi ui;
     std::unique_ptr<CQVPropPage_Eng> page;
     QStringList statuses;
 };
