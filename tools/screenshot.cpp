@@ -2,14 +2,18 @@
 // PNG files, so that the README can show the program before anyone builds it.
 //   qv7x-screenshot <output folder>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
 
 #include "BoardSim.h"
 #include "CQVApp.h"
+#include "CQVPropPage_File.h"
 #include "CQVPropertySheet.h"
 #include "EvalBoard.h"
 #include "UiServices.h"
@@ -29,11 +33,13 @@ class SilentUi : public UiServices {
 };
 
 // Shows the tab, clicks the named button on it (if any) as a user would, and saves the picture.
+// `prepare` runs on the shown tab before the click.
 bool Save(CQVPropertySheet& sheet, const QString& tab, const QString& path,
-          const char* click = nullptr) {
+          const char* click = nullptr, const std::function<void()>& prepare = {}) {
     QTabWidget* tabs = sheet.Tabs();
     for (int i = 0; i < tabs->count(); ++i)
         if (tabs->tabText(i) == tab) tabs->setCurrentIndex(i);
+    if (prepare) prepare();
     if (click)
         if (auto* button = tabs->currentWidget()->findChild<QPushButton*>(click)) button->click();
     QApplication::processEvents();
@@ -67,8 +73,16 @@ int main(int argc, char** argv) {
     SilentUi ui;
     CQVPropertySheet sheet(PageContext{app, link, ui});
     sheet.show();
+    // The File page dumps into a home of its own, so that nothing lands in the user's.
+    QTemporaryDir home(QDir::tempPath() + "/home-XXXXXX");
+    qputenv("HOME", home.path().toLocal8Bit());
+    auto tick = [&] {
+        for (const char* box : {"dumpMain", "dumpResistor0"})
+            sheet.File().findChild<QCheckBox*>(box)->setChecked(true);
+    };
     bool ok = Save(sheet, "General", folder + "/general.png") &&
               Save(sheet, "2-wire", folder + "/2wire.png", "find") &&
-              Save(sheet, "Memory", folder + "/memory.png", "pageRead2");
+              Save(sheet, "Memory", folder + "/memory.png", "pageRead2") &&
+              Save(sheet, "File", folder + "/file.png", "dump", tick);
     return ok ? 0 : 1;
 }
