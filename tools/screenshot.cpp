@@ -2,15 +2,19 @@
 // PNG files, so that the README can show the program before anyone builds it.
 //   qv7x-screenshot <output folder>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "BoardSim.h"
 #include "CQVApp.h"
+#include "CQVPropPage_File.h"
 #include "CQVPropertySheet.h"
 #include "EvalBoard.h"
 #include "MemoryMap.h"
@@ -56,11 +60,13 @@ class SilentUi : public UiServices {
 };
 
 // Shows the tab, clicks the named button on it (if any) as a user would, and saves the picture.
+// `prepare` runs on the shown tab before the click.
 bool Save(CQVPropertySheet& sheet, SilentUi& ui, const QString& tab, const QString& path,
-          const char* click = nullptr) {
+          const char* click = nullptr, const std::function<void()>& prepare = {}) {
     QTabWidget* tabs = sheet.Tabs();
     for (int i = 0; i < tabs->count(); ++i)
         if (tabs->tabText(i) == tab) tabs->setCurrentIndex(i);
+    if (prepare) prepare();
     if (click)
         if (auto* button = tabs->currentWidget()->findChild<QPushButton*>(click)) button->click();
     ui.TickRunningTimers();
@@ -97,11 +103,19 @@ int main(int argc, char** argv) {
     SilentUi ui;
     CQVPropertySheet sheet(PageContext{app, link, ui});
     sheet.show();
+    // The File page dumps into a home of its own, so that nothing lands in the user's.
+    QTemporaryDir home(QDir::tempPath() + "/home-XXXXXX");
+    qputenv("HOME", home.path().toLocal8Bit());
+    auto tick = [&] {
+        for (const char* box : {"dumpMain", "dumpResistor0"})
+            sheet.File().findChild<QCheckBox*>(box)->setChecked(true);
+    };
     bool ok = Save(sheet, ui, "General", folder + "/general.png") &&
               Save(sheet, ui, "2-wire", folder + "/2wire.png", "find") &&
               Save(sheet, ui, "Memory", folder + "/memory.png", "pageRead2") &&
               Save(sheet, ui, "Manual Resistor Control", folder + "/resistor.png", "readBits") &&
-              Save(sheet, ui, "Real-time", folder + "/realtime.png");
+              Save(sheet, ui, "Real-time", folder + "/realtime.png") &&
+              Save(sheet, ui, "File", folder + "/file.png", "dump", tick);
     // Shown last, so that the other pictures keep the six tabs a user sees by default.
     sheet.ShowEngineeringTab();
     ok = ok && Save(sheet, ui, "Eng", folder + "/eng.png", "unlockRead");

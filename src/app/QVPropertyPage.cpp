@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "CQVApp.h"
@@ -56,6 +57,14 @@ void QVPropertyPage::BindText(QLineEdit* box, QString* field) {
 
 void QVPropertyPage::BindText(QLabel* label, QString* field) {
     bindings_.push_back({[] { return true; }, [=] { label->setText(*field); }});
+}
+
+void QVPropertyPage::BindText(QPlainTextEdit* log, QString* field) {
+    bindings_.push_back({[] { return true; },
+                         [=] {
+                             log->setPlainText(QString(*field).replace("\r\n", "\n"));
+                             log->moveCursor(QTextCursor::End);
+                         }});
 }
 
 void QVPropertyPage::BindWhole(QLineEdit* box, int* field) {

@@ -15,6 +15,7 @@ class QAbstractButton;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class CQVApp;
 class EvalBoard;
@@ -44,6 +45,8 @@ class QVPropertyPage : public QWidget {
 
     void BindText(QLineEdit* box, QString* field);
     void BindText(QLabel* label, QString* field);
+    // A read-only log: shows the field with its line ends, scrolled to the last line.
+    void BindText(QPlainTextEdit* log, QString* field);
     void BindWhole(QLineEdit* box, int* field);
     void BindReal(QLineEdit* box, double* field);
     void BindCheck(QCheckBox* box, int* field);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
 #include <chrono>
@@ -43,9 +44,14 @@ QString QtUiServices::OpenFileName(QWidget* parent, const QString& folder, const
 
 QString QtUiServices::SaveFileName(QWidget* parent, const QString& suggested, const QString& filter,
                                    bool confirmReplace) {
-    QFileDialog::Options options;
-    if (!confirmReplace) options |= QFileDialog::DontConfirmOverwrite;
-    return QFileDialog::getSaveFileName(parent, QString(), suggested, filter, nullptr, options);
+    QFileDialog dialog(parent, QString(), suggested, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmReplace);
+    // A name typed without extension gets the suggested one, before the replace question.
+    dialog.setDefaultSuffix(QFileInfo(suggested).suffix());
+    dialog.selectFile(suggested);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 void QtUiServices::Pause(int milliseconds) {

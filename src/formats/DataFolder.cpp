@@ -24,12 +24,14 @@ std::string DataFolder() {
 
 std::string DataPath(const std::string& name) { return DataFolder() + name; }
 
-bool EnsureDataFolder(std::string& error) {
+bool EnsureFolder(const std::string& folder, std::string& error) {
+    if (folder.empty()) return true;  // the current folder
     std::error_code ec;
-    std::filesystem::path folder = DataFolder();
     std::filesystem::create_directories(folder, ec);
     if (!ec && std::filesystem::is_directory(folder, ec)) return true;
-    error = "Can't create the folder " + folder.string() + ": " +
+    error = "Can't create the folder " + folder + ": " +
             (ec ? ec.message() : std::string("a file of that name is in the way"));
     return false;
 }
+
+bool EnsureDataFolder(std::string& error) { return EnsureFolder(DataFolder(), error); }

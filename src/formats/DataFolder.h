@@ -10,3 +10,5 @@ std::string DataFolder();
 std::string DataPath(const std::string& name);
 // Creates the folder when it is missing. False with a readable reason when it cannot be made.
 bool EnsureDataFolder(std::string& error);
+// The same for any folder (with its parents).
+bool EnsureFolder(const std::string& folder, std::string& error);

@@ -16,8 +16,12 @@ class TextFile {
 
     // Creates the file, truncating one that exists. False when it cannot be created.
     bool Create(const std::string& path);
+    // The same, creating the folder that holds it first when it is missing.
+    bool CreateWithFolder(const std::string& path);
     // The bytes as they stand (line ends included by the caller). False once anything failed.
     bool Write(std::string_view text);
+    // printf-style formatting of one piece of text, written like Write.
+    bool Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // Flushes and closes. False when this or any earlier step failed.
     bool Close();
 

@@ -14,7 +14,7 @@ namespace {
 using namespace wire;
 using namespace std::chrono_literals;
 
-const std::string kTick = Then({kPresent, ReadAt(0x60, 18), ReadAt(0x81, 3)});
+const std::string kTick = Join({kPresent, Read(0x60, 18), Read(0x81, 3)});
 const std::string kSample = "A0 00, A1 A2, A1 6F, A0 00, A1 A3, A2 00";
 
 class RealTimePageTest : public SheetFixture {
@@ -44,7 +44,7 @@ TEST_F(RealTimePageTest, EnteringSavesTheTableSelectsSettingsClearsUpdatesAndSta
         const size_t sent = 1 + 7 + 5 + 5;
         EXPECT_EQ(
             hw.sim.RequestsText(),
-            Then({kPresent, ReadAt(0x7F), WriteAt(0x7F, {uint8_t(table)}), WriteAt(0x6F, {0x00})}))
+            Join({kPresent, Read(0x7F), Write(0x7F, {uint8_t(table)}), Write(0x6F, {0x00})}))
             << variant;
         ASSERT_EQ(ui.timerEvents.size(), 1u);
         EXPECT_EQ(ui.timerEvents[0].milliseconds, 500);
@@ -175,7 +175,7 @@ TEST_F(RealTimePageTest, ClearSamplesSixTimesAndShowsEachSample200MsApart) {
 
     std::string samples;
     for (int i = 0; i < 6; ++i) samples += ", " + kSample;
-    const std::string expected = Then({kPresent, WriteAt(0x6F, {0x00})}) + samples + ", A3 00";
+    const std::string expected = Join({kPresent, Write(0x6F, {0x00})}) + samples + ", A3 00";
     EXPECT_EQ(hw.sim.RequestsText(), expected);
     const size_t sent = 1 + 5 + 36 + 1;
     ASSERT_EQ(ui.pauses.size(), 7u);
@@ -228,7 +228,7 @@ TEST_F(RealTimePageTest, LeavingStopsThePollAndPutsBackTheTableSelect) {
             sheet->ExitButton()->click();
         else
             ASSERT_EQ(ChooseTab("2-wire"), "2-wire");
-        EXPECT_EQ(hw.sim.RequestsText(), Then({kPresent, WriteAt(0x7F, {0x02})})) << byExit;
+        EXPECT_EQ(hw.sim.RequestsText(), Join({kPresent, Write(0x7F, {0x02})})) << byExit;
         EXPECT_EQ(hw.sim.PeekLower(0x7F), 0x02);
         ASSERT_EQ(ui.timerEvents.size(), 1u);
         EXPECT_EQ(ui.timerEvents[0].milliseconds, 0);

@@ -17,8 +17,8 @@ const QString kUnableToRead = "Communication Error.  Unable to read from the dev
 
 // What entering the tab sends when every read succeeds (the 20 ms pause follows the mode write).
 std::string EnteringTraffic(uint8_t table, uint8_t modeWritten) {
-    return Then({kPresent, ReadAt(0x6E), ReadAt(0x7F), WriteAt(0x7F, {table}), ReadAt(0x80),
-                 WriteAt(0x80, {modeWritten}), ReadAt(0x82, 2)});
+    return Join({kPresent, Read(0x6E), Read(0x7F), Write(0x7F, {table}), Read(0x80),
+                 Write(0x80, {modeWritten}), Read(0x82, 2)});
 }
 
 class ResistorPageTest : public SheetFixture {
@@ -77,7 +77,7 @@ TEST_F(ResistorPageTest, EnteringClearsTenAndLeavingSetsTenAndAen) {
 
         Leave();
         EXPECT_EQ(hw.sim.RequestsText(),
-                  Then({kPresent, WriteAt(0x80, {c.leaving}), kPresent, WriteAt(0x7F, {0x04})}));
+                  Join({kPresent, Write(0x80, {c.leaving}), kPresent, Write(0x7F, {0x04})}));
         EXPECT_EQ(Mode(), c.leaving);
         EXPECT_EQ(hw.sim.PeekLower(0x7F), 0x04);
     }
@@ -108,8 +108,8 @@ struct WriteCase {
 TEST_F(ResistorPageTest, PositionsAreCheckedThenWritten) {
     Enter(0);
     const WriteCase cases[] = {
-        {0, "255", Then({kPresent, WriteAt(0x82, {0xFF})}), {}},
-        {1, " 7 ", Then({kPresent, WriteAt(0x83, {0x07})}), {}},
+        {0, "255", Join({kPresent, Write(0x82, {0xFF})}), {}},
+        {1, " 7 ", Join({kPresent, Write(0x83, {0x07})}), {}},
         {0, "256", "", {"Invalid Resistor 0 value."}},
         {1, "-1", "", {"Invalid Resistor 1 value."}},
         {0, "1.5", "", {"Please enter an integer."}},
@@ -133,11 +133,11 @@ TEST_F(ResistorPageTest, EnterInAPositionBoxWritesThatResistor) {
     Type(Position(1), "200");
     ClearRecords();
     PressEnter(Position(1));
-    EXPECT_EQ(hw.sim.RequestsText(), Then({kPresent, WriteAt(0x83, {200})}));
+    EXPECT_EQ(hw.sim.RequestsText(), Join({kPresent, Write(0x83, {200})}));
     Type(Position(0), "3");
     ClearRecords();
     PressEnter(Position(0));
-    EXPECT_EQ(hw.sim.RequestsText(), Then({kPresent, WriteAt(0x82, {3})}));
+    EXPECT_EQ(hw.sim.RequestsText(), Join({kPresent, Write(0x82, {3})}));
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 
@@ -158,11 +158,11 @@ TEST_F(ResistorPageTest, ReadButtonsReadOnePositionEach) {
     hw.sim.PokeTable(1, 0x82, 0x40);
     hw.sim.PokeTable(1, 0x83, 0x41);
     Click("read1");
-    EXPECT_EQ(hw.sim.RequestsText(), Then({kPresent, ReadAt(0x83)}));
+    EXPECT_EQ(hw.sim.RequestsText(), Join({kPresent, Read(0x83)}));
     EXPECT_EQ(Position(1)->text(), "65");
     EXPECT_EQ(Position(0)->text(), "16");  // as read on entry
     Click("read0");
-    EXPECT_EQ(hw.sim.RequestsText(), Then({kPresent, ReadAt(0x82)}));
+    EXPECT_EQ(hw.sim.RequestsText(), Join({kPresent, Read(0x82)}));
     EXPECT_EQ(Position(0)->text(), "64");
     EXPECT_TRUE(ui.messages.isEmpty());
 }
@@ -172,7 +172,7 @@ TEST_F(ResistorPageTest, ReadBitsTakesTheModeAsTheNewSavedByte) {
     hw.sim.PokeLower(0x6E, 0x40);
     hw.sim.PokeTable(1, 0x80, 0xF2);
     Click("readBits");
-    EXPECT_EQ(hw.sim.RequestsText(), Then({kPresent, ReadAt(0x6E), ReadAt(0x80)}));
+    EXPECT_EQ(hw.sim.RequestsText(), Join({kPresent, Read(0x6E), Read(0x80)}));
     EXPECT_TRUE(Check("ten")->isChecked());
     EXPECT_FALSE(Check("aen")->isChecked());
     EXPECT_FALSE(Check("hizsta")->isChecked());
@@ -191,8 +191,8 @@ TEST_F(ResistorPageTest, WriteBitsKeepsTheOtherBitsOfBothBytes) {
     Check("hizco")->setChecked(true);
     Click("writeBits");
     // The chip keeps HIZSTA, its own status bit, whatever is written to it.
-    EXPECT_EQ(hw.sim.RequestsText(), Then({kPresent, ReadAt(0x6E), WriteAt(0x6E, {0xE5}),
-                                           WriteAt(0x80, {0x88}), ReadAt(0x6E)}));
+    EXPECT_EQ(hw.sim.RequestsText(), Join({kPresent, Read(0x6E), Write(0x6E, {0xE5}),
+                                           Write(0x80, {0x88}), Read(0x6E)}));
     EXPECT_EQ(Mode(), 0x88);
     EXPECT_FALSE(Check("hizsta")->isChecked());
     EXPECT_TRUE(Check("hizco")->isChecked());
@@ -219,7 +219,7 @@ TEST_F(ResistorPageTest, TheRemainBoxKeepsManualModeAcrossAVisit) {
     Leave();
     // The table restored is the one the page itself had left selected.
     EXPECT_EQ(hw.sim.RequestsText(),
-              Then({kPresent, WriteAt(0x80, {0x03}), kPresent, WriteAt(0x7F, {0x01})}));
+              Join({kPresent, Write(0x80, {0x03}), kPresent, Write(0x7F, {0x01})}));
 }
 
 TEST_F(ResistorPageTest, ABoxThatIsNotANumberKeepsTheTab) {
@@ -252,8 +252,8 @@ TEST_F(ResistorPageTest, AModeByteThatCouldNotBeReadIsNotWrittenOnEntry) {
     hw.sim.PokeTable(1, 0x80, 0x8B);
     hw.sim.SetChipPresent(false);
     Enter(0);
-    EXPECT_EQ(hw.sim.RequestsText(), Then({kPresent, ReadAt(0x6E), ReadAt(0x7F),
-                                           WriteAt(0x7F, {0x01}), ReadAt(0x80), ReadAt(0x82, 2)}));
+    EXPECT_EQ(hw.sim.RequestsText(), Join({kPresent, Read(0x6E), Read(0x7F),
+                                           Write(0x7F, {0x01}), Read(0x80), Read(0x82, 2)}));
     EXPECT_TRUE(ui.pauses.empty());
     EXPECT_EQ(ui.messages, QStringList{kUnableToRead});
     EXPECT_EQ(Position(0)->text(), "0");  // nothing meaningful was read
@@ -263,7 +263,7 @@ TEST_F(ResistorPageTest, AModeByteThatCouldNotBeReadIsNotWrittenOnEntry) {
     hw.sim.SetChipPresent(true);
     Leave();
     EXPECT_EQ(hw.sim.RequestsText(),
-              Then({kPresent, ReadAt(0x80), WriteAt(0x80, {0x8B}), kPresent}));
+              Join({kPresent, Read(0x80), Write(0x80, {0x8B}), kPresent}));
 }
 
 TEST_F(ResistorPageTest, LeavingWritesNothingWhenNoModeByteCanBeRead) {
@@ -271,7 +271,7 @@ TEST_F(ResistorPageTest, LeavingWritesNothingWhenNoModeByteCanBeRead) {
     hw.sim.SetChipPresent(false);
     Enter(0);
     Leave();
-    EXPECT_EQ(hw.sim.RequestsText(), Then({kPresent, ReadAt(0x80), kPresent}));
+    EXPECT_EQ(hw.sim.RequestsText(), Join({kPresent, Read(0x80), kPresent}));
 }
 
 TEST_F(ResistorPageTest, WriteBitsWritesNeitherByteWhoseReadFailed) {
@@ -280,7 +280,7 @@ TEST_F(ResistorPageTest, WriteBitsWritesNeitherByteWhoseReadFailed) {
     Enter(0);  // no saved mode byte
     Check("ten")->setChecked(true);
     Click("writeBits");
-    EXPECT_EQ(hw.sim.RequestsText(), Then({kPresent, ReadAt(0x6E), ReadAt(0x80), ReadAt(0x6E)}));
+    EXPECT_EQ(hw.sim.RequestsText(), Join({kPresent, Read(0x6E), Read(0x80), Read(0x6E)}));
     EXPECT_EQ(ui.messages, QStringList{"Communication Error."});
 }
 
@@ -296,8 +296,8 @@ TEST_F(ResistorPageTest, WriteBitsWithoutASavedModeByteModifiesTheCurrentOne) {
     Check("hizsta")->setChecked(false);
     Check("hizco")->setChecked(false);
     Click("writeBits");
-    EXPECT_EQ(hw.sim.RequestsText(), Then({kPresent, ReadAt(0x6E), WriteAt(0x6E, {0x00}),
-                                           ReadAt(0x80), WriteAt(0x80, {0xF1}), ReadAt(0x6E)}));
+    EXPECT_EQ(hw.sim.RequestsText(), Join({kPresent, Read(0x6E), Write(0x6E, {0x00}),
+                                           Read(0x80), Write(0x80, {0xF1}), Read(0x6E)}));
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 

@@ -1,0 +1,181 @@
+#include "ProgramLoader.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "ChipBus.h"
+#include "DataLine.h"
+#include "LineReader.h"
+#include "MemoryMap.h"
+#include "ToolReport.h"
+
+namespace {
+
+constexpr uint32_t kLutFirst = Reg::kLutFirst;
+constexpr uint32_t kLutEnd = kLutFirst + Reg::kLutTemperatureEntries;  // 200: one past 199
+constexpr size_t kBlock = 8;  // one aligned group of EEPROM addresses
+
+// A data block goes on while its lines begin with a digit; an empty line or any other ends it.
+bool NextBlockLine(LineReader& lines, std::string& line) {
+    return lines.Next(line) && !line.empty() && IsDecimalDigit(line[0]);
+}
+
+std::string Numbered(const char* format, int code, const std::string& name) {
+    char text[160];
+    std::snprintf(text, sizeof text, format, code, name.c_str());
+    return text;
+}
+
+}  // namespace
+
+ProgramLoader::ProgramLoader(ChipBus& bus, int deviceVariant, ToolReport& report)
+    : bus_(bus), deviceVariant_(deviceVariant), report_(report) {}
+
+void ProgramLoader::Begin() {
+    report_.ReplaceStatus("Write QV7X from file.\r\n");
+    if (!bus_.Present()) report_.AppendStatus("Eval board not found.\r\n");
+}
+
+void ProgramLoader::NoFileChosen() { report_.AppendStatus("File not found.\r\n"); }
+
+bool ProgramLoader::LoadFile(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        int reason = errno;
+        report_.AppendStatus("Can't open file.\r\n");
+        report_.Message("Can't open " + path + ": " + std::strerror(reason));
+        return false;
+    }
+    LineReader lines(file);
+    Load(lines, path);
+    std::fclose(file);
+    return true;
+}
+
+void ProgramLoader::Load(LineReader& lines, const std::string& source) {
+    std::string line;
+    while (lines.Next(line)) {
+        std::optional<SectionSpec> section = MatchSection(line, deviceVariant_);
+        if (!section) continue;
+        if (section->kind == SectionKind::kUnknownTable) {
+            report_.Message("Unknown table found.  It will be ignored.");
+            report_.AppendStatus("Unknown table ignored.\r\n");
+            continue;
+        }
+        RunSection(*section, lines);
+    }
+    if (lines.Failed()) {
+        // What was read so far has been programmed; the rest of the file was never seen.
+        report_.AppendStatus("Can't read file.\r\n");
+        report_.Message("Can't read " + source + ": " + std::strerror(lines.ErrorNumber()));
+        return;
+    }
+    report_.AppendStatus("Done.\r\n");
+}
+
+int ProgramLoader::FirstError() const {
+    for (const SectionOutcome& o : outcomes_)
+        if (o.code != 0) return o.code;
+    return 0;
+}
+
+void ProgramLoader::RunSection(const SectionSpec& section, LineReader& lines) {
+    report_.AppendStatus("Parsing " + section.name + "...\r\n");
+    haveSavedSelection_ = false;
+    if (section.selectsBeforeSearch) SelectTable(section);
+    std::string line;
+    int code = section.codeBase + SectionError::kNoData;
+    if (FindFirstDataLine(lines, line)) {
+        report_.Busy(true);
+        code = section.kind == SectionKind::kBytes ? ByteBlock(section, lines, line)
+                                                   : LookUpTableBlock(section, lines, line);
+        report_.Busy(false);
+    }
+    outcomes_.push_back({section.name, code});
+    Report(section, code);
+    if (code == 0 && section.savesSelection) RestoreSelection();
+}
+
+bool ProgramLoader::FindFirstDataLine(LineReader& lines, std::string& line) {
+    while (lines.Next(line))
+        if (!line.empty() && IsDecimalDigit(line[0])) return true;
+    return false;
+}
+
+void ProgramLoader::SelectTable(const SectionSpec& section) {
+    if (section.table < 0 || !bus_.Present()) return;
+    if (section.savesSelection)
+        haveSavedSelection_ = bus_.ReadByte(Reg::kTableSelect, savedSelection_);
+    bus_.WriteByte(Reg::kTableSelect, static_cast<uint8_t>(section.table));
+}
+
+void ProgramLoader::RestoreSelection() {
+    // A selection whose read failed is unknown: writing its byte back would select a stranger.
+    if (haveSavedSelection_ && bus_.Present()) bus_.WriteByte(Reg::kTableSelect, savedSelection_);
+}
+
+int ProgramLoader::ByteBlock(const SectionSpec& section, LineReader& lines, std::string& line) {
+    if (!section.selectsBeforeSearch) SelectTable(section);
+    const int base = section.codeBase;
+    do {
+        DataLine d;
+        if (!ParseDataLine(line, d)) return base + SectionError::kBadLine;
+        if (d.address < section.firstAddress || d.address > section.lastAddress)
+            return base + SectionError::kByteRange;
+        if (!bus_.Present()) return base + SectionError::kByteNoBoard;
+        bool written = bus_.WriteByte(static_cast<uint8_t>(d.address), d.dataLow);
+        bus_.Pause(kEepromWriteMs);
+        if (!written) return base + SectionError::kByteBus;
+    } while (NextBlockLine(lines, line));
+    return 0;
+}
+
+int ProgramLoader::LookUpTableBlock(const SectionSpec& section, LineReader& lines,
+                                    std::string& line) {
+    const int base = section.codeBase;
+    std::array<uint8_t, Reg::kLutTemperatureEntries> entries{};
+    uint32_t expected = kLutFirst;
+    do {
+        DataLine d;
+        if (!ParseDataLine(line, d)) return base + SectionError::kBadLine;
+        if (d.address != expected || d.data > 0xFF) return base + SectionError::kLutOrder;
+        entries[expected - kLutFirst] = static_cast<uint8_t>(d.data);
+        // The line after the last entry is left to the loader: it may be the next header.
+        if (++expected == kLutEnd) break;
+    } while (NextBlockLine(lines, line));
+    if (expected < kLutEnd) return base + SectionError::kLutShort;
+    if (!bus_.Present()) return base + SectionError::kLutNoBoard;
+    return ProgramLookUpTable(section, entries);
+}
+
+int ProgramLoader::ProgramLookUpTable(const SectionSpec& section,
+                                      const std::array<uint8_t, 72>& entries) {
+    uint8_t saved = 0;
+    const bool haveSaved = bus_.ReadByte(Reg::kTableSelect, saved);
+    bool ok = haveSaved;
+    ok = bus_.WriteByte(Reg::kTableSelect, static_cast<uint8_t>(section.table)) && ok;
+    for (size_t first = 0; first < entries.size(); first += kBlock) {
+        std::vector<uint8_t> block(entries.begin() + first, entries.begin() + first + kBlock);
+        ok = bus_.Write(static_cast<uint8_t>(kLutFirst + first), block) && ok;
+        bus_.Pause(kEepromWriteMs);
+    }
+    // Put back only a selection that was really read.
+    if (haveSaved) ok = bus_.WriteByte(Reg::kTableSelect, saved) && ok;
+    return ok ? 0 : section.codeBase + SectionError::kLutBus;
+}
+
+void ProgramLoader::Report(const SectionSpec& section, int code) {
+    if (code == 0) {
+        if (section.successInMessage)
+            report_.Message(section.name + " programmed successfully.");
+        else
+            report_.AppendStatus("Writing " + section.name + "...done.\r\n");
+        return;
+    }
+    const bool bus = section.IsCommunicationError(code);
+    report_.Message(Numbered(bus ? "Communication Error #%d occurred while programming %s."
+                                 : "Error #%d occurred while parsing %s.",
+                             code, section.messageName));
+    report_.AppendStatus((bus ? "Error..." : "Parse Error...") + section.name + "\r\n");
+}

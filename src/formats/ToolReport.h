@@ -1,0 +1,35 @@
+// Where the file tools tell what they do: the status text (replaced by each action's opening line,
+// then appended to line by line), modal messages the tool waits on, and the stretch of bus work
+// that shows the wait cursor.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class ToolReport {
+  public:
+    virtual ~ToolReport() = default;
+    virtual void ReplaceStatus(std::string_view text) = 0;
+    virtual void AppendStatus(std::string_view text) = 0;
+    // Returns when the person has read it.
+    virtual void Message(const std::string& text) = 0;
+    virtual void Busy(bool /*busy*/) {}
+};
+
+class TextFile;
+
+// How a file tool's run ended.
+enum class ToolOutcome {
+    kNothingSelected,  // nothing to do; no file written
+    kCantCreate,       // the file could not be created
+    kAborted,          // the bus failed; the file ends with the failure
+    kWriteFailed,      // the file refused a write; it keeps what was written before
+    kComplete,
+};
+
+// Creates the file (and its folder when missing). On failure: "Can't open file." in the status
+// and a message that tells why.
+bool CreateOrTell(TextFile& file, const std::string& path, ToolReport& report);
+// Closes the file. On failure (a refused write, a full disk): "Can't write file." in the status
+// and a message that tells why.
+bool CloseOrTell(TextFile& file, ToolReport& report);
