@@ -2,18 +2,26 @@
 // PNG files, so that the README can show the program before anyone builds it.
 //   qv7x-screenshot <output folder>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
+#include <cmath>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "BoardSim.h"
 #include "CQVApp.h"
+#include "CQVPropPage_Memory.h"
 #include "CQVPropertySheet.h"
+#include "ConverterReading.h"
 #include "EvalBoard.h"
 #include "MemoryMap.h"
+#include "TrafficView.h"
+#include "Transactions.h"
+#include "TrendPlot.h"
 #include "UiServices.h"
 
 namespace {
@@ -55,19 +63,68 @@ class SilentUi : public UiServices {
     std::vector<StillTimer*> timers_;  // they live as long as the sheet, which ends first
 };
 
-// Shows the tab, clicks the named button on it (if any) as a user would, and saves the picture.
+bool Write(const QPixmap& picture, const QString& path) {
+    bool ok = picture.save(path);
+    std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
+    return ok;
+}
+
+using PageAction = std::function<void(QWidget* page)>;
+
+PageAction Click(const char* name) {
+    return [name](QWidget* page) {
+        if (auto* button = page->findChild<QPushButton*>(name)) button->click();
+    };
+}
+
+// Shows the tab, does what a user would there (if anything), lets the poll tick once and saves
+// the picture.
 bool Save(CQVPropertySheet& sheet, SilentUi& ui, const QString& tab, const QString& path,
-          const char* click = nullptr) {
+          const PageAction& act = {}) {
     QTabWidget* tabs = sheet.Tabs();
     for (int i = 0; i < tabs->count(); ++i)
         if (tabs->tabText(i) == tab) tabs->setCurrentIndex(i);
-    if (click)
-        if (auto* button = tabs->currentWidget()->findChild<QPushButton*>(click)) button->click();
+    if (act) act(tabs->currentWidget());
     ui.TickRunningTimers();
     QApplication::processEvents();
-    bool ok = sheet.grab().save(path);
-    std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
-    return ok;
+    return Write(sheet.grab(), path);
+}
+
+// Three minutes of readings of a chip warming and cooling, taken from the simulated chip over
+// the link, as the trend shows them after that long on the tab; a few ticks lost to a silent
+// chip leave their gap.
+void FillTrend(QWidget* page, sim::BoardSim& board, EvalBoard& link, const CQVApp& app) {
+    auto* plot = page->findChild<TrendPlot*>("trend");
+    if (!plot) return;
+    board.SetFrozen(false);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const int kReadings = 360;
+    for (int i = 0; i < kReadings; ++i) {
+        board.SetTemperature(32 + 14 * std::sin(i / 70.0));
+        board.SetSupply(3.3 - 0.15 * i / kReadings);
+        if (i >= 230 && i < 240) {
+            plot->Break();
+            continue;
+        }
+        TransferResult r = ReadBlockAt(link, app.SoftwareSlaveAddress, 0x60, 12);
+        plot->Add(now - (kReadings - i) * 500, DecodeConverters(r.bytes, app));
+    }
+}
+
+// The traffic window after two reads on the Memory page, the second with the chip silent.
+bool SaveTraffic(CQVPropertySheet& sheet, sim::BoardSim& board, const QString& path) {
+    sheet.OpenTraffic();
+    TrafficView* view = sheet.Traffic();
+    QWidget* memory = &sheet.Memory();
+    sheet.Tabs()->setCurrentWidget(memory);
+    view->findChild<QPushButton*>("clear")->click();
+    Click("read1")(memory);
+    board.SetChipPresent(false);
+    Click("read1")(memory);
+    board.SetChipPresent(true);
+    view->Refresh();
+    QApplication::processEvents();
+    return Write(view->grab(), path);
 }
 
 }  // namespace
@@ -97,10 +154,13 @@ int main(int argc, char** argv) {
     SilentUi ui;
     CQVPropertySheet sheet(PageContext{app, link, ui});
     sheet.show();
-    bool ok = Save(sheet, ui, "General", folder + "/general.png") &&
-              Save(sheet, ui, "2-wire", folder + "/2wire.png", "find") &&
-              Save(sheet, ui, "Memory", folder + "/memory.png", "pageRead2") &&
-              Save(sheet, ui, "Manual Resistor Control", folder + "/resistor.png", "readBits") &&
-              Save(sheet, ui, "Real-time", folder + "/realtime.png");
+    bool ok =
+        Save(sheet, ui, "General", folder + "/general.png") &&
+        Save(sheet, ui, "2-wire", folder + "/2wire.png", Click("find")) &&
+        Save(sheet, ui, "Memory", folder + "/memory.png", Click("pageRead2")) &&
+        Save(sheet, ui, "Manual Resistor Control", folder + "/resistor.png", Click("readBits")) &&
+        Save(sheet, ui, "Real-time", folder + "/realtime.png",
+             [&](QWidget* page) { FillTrend(page, board, link, app); }) &&
+        SaveTraffic(sheet, board, folder + "/traffic.png");
     return ok ? 0 : 1;
 }

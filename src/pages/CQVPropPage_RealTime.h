@@ -17,6 +17,7 @@ class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class TrendPlot;
 class UiTimer;
 
 class CQVPropPage_RealTime : public QVPropertyPage {
@@ -79,4 +80,5 @@ class CQVPropPage_RealTime : public QVPropertyPage {
     QLabel* externalLabel_ = nullptr;
     QLabel* passwordNote_ = nullptr;
     QLineEdit* conversionUpdatesBox_ = nullptr;
+    TrendPlot* trend_ = nullptr;
 };
