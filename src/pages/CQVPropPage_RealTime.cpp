@@ -218,7 +218,8 @@ void CQVPropPage_RealTime::Poll() {
     TransferResult table = ReadBlockAt(Board(), Device(), Reg::kTempIndex, kTableBlockLength);
     // Bytes from a failed transfer mean nothing: the boxes keep the last good values, and the
     // status says that the chip stopped answering.
-    if (block.ok) ShowBlock(block.bytes);
+    const ConverterReading reading = DecodeConverters(block.bytes, App());
+    if (block.ok) ShowBlock(reading, block.bytes);
     if (table.ok) {
         tempIndex_ = HexPair(table.bytes[0]);
         resistor0_ = HexPair(table.bytes[1]);
@@ -228,13 +229,12 @@ void CQVPropPage_RealTime::Poll() {
     ShowFields();
     // A tick that says "communication error" is a gap in the plot, not a value.
     if (block.ok && table.ok)
-        trend_->Add(QDateTime::currentMSecsSinceEpoch(), DecodeConverters(block.bytes, App()));
+        trend_->Add(QDateTime::currentMSecsSinceEpoch(), reading);
     else
         trend_->Break();
 }
 
-void CQVPropPage_RealTime::ShowBlock(const std::vector<uint8_t>& block) {
-    const ConverterReading r = DecodeConverters(block, App());
+void CQVPropPage_RealTime::ShowBlock(const ConverterReading& r, const std::vector<uint8_t>& block) {
     temperature_ = r.temperature;
     temperatureWord_ = QString::fromStdString(r.temperatureWord);
     for (int ch = 0; ch < kChannels; ++ch) {

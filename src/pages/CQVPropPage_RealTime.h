@@ -18,6 +18,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class TrendPlot;
+struct ConverterReading;
 class UiTimer;
 
 class CQVPropPage_RealTime : public QVPropertyPage {
@@ -53,7 +54,7 @@ class CQVPropPage_RealTime : public QVPropertyPage {
 
     void OnTimer();
     void Poll();
-    void ShowBlock(const std::vector<uint8_t>& block);
+    void ShowBlock(const ConverterReading& reading, const std::vector<uint8_t>& block);
     void OnClear();
     std::vector<std::optional<uint8_t>> SampleConversionUpdates();
     void ShowSamples(const std::vector<std::optional<uint8_t>>& samples);
