@@ -1,5 +1,6 @@
 // Measures the device link against the simulated board:
-//  (a) host overhead per board command when the board answers at once;
+//  (a) host overhead per board command when the board answers at once, without and with the
+//      traffic view's recorder attached to the link;
 //  (b) a 128-byte ReadBlockAt on a simulated 57600-baud line, as the ratio of the measured time
 //      to the pure wire time of all its request and answer bytes;
 //  (c) one tick of the Real-time page's poll (the presence test, 18 bytes from 60h, 3 from 81h:
@@ -15,6 +16,7 @@
 
 #include "BoardSim.h"
 #include "EvalBoard.h"
+#include "TrafficRecorder.h"
 #include "Transactions.h"
 
 namespace {
@@ -46,19 +48,47 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-double OverheadMicrosecondsPerCommand() {
+struct Overhead {
+    double plain;    // µs per command, nothing watching the link
+    double watched;  // the same with the traffic view's recorder attached
+};
+
+// Runs with and without the recorder alternate on one board, so that both see the same machine.
+Overhead OverheadMicrosecondsPerCommand() {
     Rig rig(false);
+    TrafficRecorder recorder;
     // Short runs, so that a run the machine happens to stall in (a virtual CPU taken away for
     // tens of milliseconds) is an outlier the median leaves out.
     const int kCommands = 200;
-    std::vector<double> runs;
-    for (int run = 0; run < 15; ++run) {
+    std::vector<double> plain, watched;
+    for (int run = 0; run < 31; ++run) {
+        const bool watching = run % 2 == 1;
+        rig.board->SetObserver(watching ? &recorder : nullptr);
         rig.sim.ClearTraffic();
         auto start = Clock::now();
         for (int i = 0; i < kCommands; ++i) rig.board->BoardStart();
-        runs.push_back(Seconds(Clock::now() - start) * 1e6 / kCommands);
+        (watching ? watched : plain).push_back(Seconds(Clock::now() - start) * 1e6 / kCommands);
     }
-    return Median(runs);
+    rig.board->SetObserver(nullptr);
+    return {Median(plain), Median(watched)};
+}
+
+// What attaching the recorder adds to a command by itself, without the line's noise: taking the
+// time and keeping the record, as the link does for each command.
+double RecordNanoseconds() {
+    TrafficRecorder recorder;
+    const int kRecords = 1000000;
+    BoardExchange e;
+    e.requestSize = 2;
+    e.answerSize = e.answerExpected = 1;
+    auto start = Clock::now();
+    for (int i = 0; i < kRecords; ++i) {
+        e.at = std::chrono::system_clock::now();
+        e.request[1] = static_cast<uint8_t>(i);
+        e.ok = (i & 1) != 0;
+        recorder.OnExchange(e);
+    }
+    return Seconds(Clock::now() - start) * 1e9 / kRecords + (recorder.Recorded() == 0 ? 1 : 0);
 }
 
 double WireSeconds(const std::vector<sim::Exchange>& traffic) {
@@ -115,18 +145,23 @@ Tick RealtimeTick(std::chrono::microseconds latency, int runs) {
 }  // namespace
 
 int main() {
-    double overhead = OverheadMicrosecondsPerCommand();
+    Overhead overhead = OverheadMicrosecondsPerCommand();
+    double recordNs = RecordNanoseconds();
     double ratio = Block128WireRatio();
     Tick tick = RealtimeTick(std::chrono::milliseconds(1), 11);
     Tick slow = RealtimeTick(std::chrono::milliseconds(16), 5);
-    std::printf("host overhead per command, answers at once (median of 15 runs of 200): %.1f us\n",
-                overhead);
+    std::printf("host overhead per command, answers at once (median of 16 runs of 200): %.1f us\n",
+                overhead.plain);
+    std::printf("the same with the traffic view's recorder attached (median of 15): %.1f us\n",
+                overhead.watched);
     std::printf("128-byte ReadBlockAt at 57600 baud, measured / wire time (median of 7): %.3f\n",
                 ratio);
     std::printf("Real-time poll tick, 34 commands, 1 ms adapter latency (median of 11): %.1f ms\n",
                 tick.ms);
     std::printf("the same tick behind a 16 ms adapter latency (median of 5): %.1f ms\n", slow.ms);
-    std::printf("overhead_us_per_command: %.1f\n", overhead);
+    std::printf("overhead_us_per_command: %.1f\n", overhead.plain);
+    std::printf("overhead_us_per_command_traffic_view: %.1f\n", overhead.watched);
+    std::printf("traffic_view_record_ns: %.0f\n", recordNs);
     std::printf("block128_wire_ratio: %.3f\n", ratio);
     std::printf("realtime_tick_ms: %.1f\n", tick.ms);
     std::printf("realtime_tick_ratio: %.3f\n", tick.ratio);

@@ -3,11 +3,13 @@
 //   qv7x-screenshot <output folder>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -15,9 +17,14 @@
 #include "BoardSim.h"
 #include "CQVApp.h"
 #include "CQVPropPage_File.h"
+#include "CQVPropPage_Memory.h"
 #include "CQVPropertySheet.h"
+#include "ConverterReading.h"
 #include "EvalBoard.h"
 #include "MemoryMap.h"
+#include "TrafficView.h"
+#include "Transactions.h"
+#include "TrendPlot.h"
 #include "UiServices.h"
 
 namespace {
@@ -59,21 +66,68 @@ class SilentUi : public UiServices {
     std::vector<StillTimer*> timers_;  // they live as long as the sheet, which ends first
 };
 
-// Shows the tab, clicks the named button on it (if any) as a user would, and saves the picture.
-// `prepare` runs on the shown tab before the click.
+bool Write(const QPixmap& picture, const QString& path) {
+    bool ok = picture.save(path);
+    std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
+    return ok;
+}
+
+using PageAction = std::function<void(QWidget* page)>;
+
+PageAction Click(const char* name) {
+    return [name](QWidget* page) {
+        if (auto* button = page->findChild<QPushButton*>(name)) button->click();
+    };
+}
+
+// Shows the tab, does what a user would there (if anything), lets the poll tick once and saves
+// the picture.
 bool Save(CQVPropertySheet& sheet, SilentUi& ui, const QString& tab, const QString& path,
-          const char* click = nullptr, const std::function<void()>& prepare = {}) {
+          const PageAction& act = {}) {
     QTabWidget* tabs = sheet.Tabs();
     for (int i = 0; i < tabs->count(); ++i)
         if (tabs->tabText(i) == tab) tabs->setCurrentIndex(i);
-    if (prepare) prepare();
-    if (click)
-        if (auto* button = tabs->currentWidget()->findChild<QPushButton*>(click)) button->click();
+    if (act) act(tabs->currentWidget());
     ui.TickRunningTimers();
     QApplication::processEvents();
-    bool ok = sheet.grab().save(path);
-    std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
-    return ok;
+    return Write(sheet.grab(), path);
+}
+
+// Three minutes of readings of a chip warming and cooling, taken from the simulated chip over
+// the link, as the trend shows them after that long on the tab; a few ticks lost to a silent
+// chip leave their gap.
+void FillTrend(QWidget* page, sim::BoardSim& board, EvalBoard& link, const CQVApp& app) {
+    auto* plot = page->findChild<TrendPlot*>("trend");
+    if (!plot) return;
+    board.SetFrozen(false);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const int kReadings = 360;
+    for (int i = 0; i < kReadings; ++i) {
+        board.SetTemperature(32 + 14 * std::sin(i / 70.0));
+        board.SetSupply(3.3 - 0.15 * i / kReadings);
+        if (i >= 230 && i < 240) {
+            plot->Break();
+            continue;
+        }
+        TransferResult r = ReadBlockAt(link, app.SoftwareSlaveAddress, 0x60, 12);
+        plot->Add(now - (kReadings - i) * 500, DecodeConverters(r.bytes, app));
+    }
+}
+
+// The traffic window after two reads on the Memory page, the second with the chip silent.
+bool SaveTraffic(CQVPropertySheet& sheet, sim::BoardSim& board, const QString& path) {
+    sheet.OpenTraffic();
+    TrafficView* view = sheet.Traffic();
+    QWidget* memory = &sheet.Memory();
+    sheet.Tabs()->setCurrentWidget(memory);
+    view->findChild<QPushButton*>("clear")->click();
+    Click("read1")(memory);
+    board.SetChipPresent(false);
+    Click("read1")(memory);
+    board.SetChipPresent(true);
+    view->Refresh();
+    QApplication::processEvents();
+    return Write(view->grab(), path);
 }
 
 }  // namespace
@@ -106,18 +160,22 @@ int main(int argc, char** argv) {
     // The File page dumps into a home of its own, so that nothing lands in the user's.
     QTemporaryDir home(QDir::tempPath() + "/home-XXXXXX");
     qputenv("HOME", home.path().toLocal8Bit());
-    auto tick = [&] {
+    auto dump = [&](QWidget* page) {
         for (const char* box : {"dumpMain", "dumpResistor0"})
             sheet.File().findChild<QCheckBox*>(box)->setChecked(true);
+        Click("dump")(page);
     };
-    bool ok = Save(sheet, ui, "General", folder + "/general.png") &&
-              Save(sheet, ui, "2-wire", folder + "/2wire.png", "find") &&
-              Save(sheet, ui, "Memory", folder + "/memory.png", "pageRead2") &&
-              Save(sheet, ui, "Manual Resistor Control", folder + "/resistor.png", "readBits") &&
-              Save(sheet, ui, "Real-time", folder + "/realtime.png") &&
-              Save(sheet, ui, "File", folder + "/file.png", "dump", tick);
+    bool ok =
+        Save(sheet, ui, "General", folder + "/general.png") &&
+        Save(sheet, ui, "2-wire", folder + "/2wire.png", Click("find")) &&
+        Save(sheet, ui, "Memory", folder + "/memory.png", Click("pageRead2")) &&
+        Save(sheet, ui, "Manual Resistor Control", folder + "/resistor.png", Click("readBits")) &&
+        Save(sheet, ui, "File", folder + "/file.png", dump) &&
+        Save(sheet, ui, "Real-time", folder + "/realtime.png",
+             [&](QWidget* page) { FillTrend(page, board, link, app); }) &&
+        SaveTraffic(sheet, board, folder + "/traffic.png");
     // Shown last, so that the other pictures keep the six tabs a user sees by default.
     sheet.ShowEngineeringTab();
-    ok = ok && Save(sheet, ui, "Eng", folder + "/eng.png", "unlockRead");
+    ok = ok && Save(sheet, ui, "Eng", folder + "/eng.png", Click("unlockRead"));
     return ok ? 0 : 1;
 }

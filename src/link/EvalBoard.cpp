@@ -1,5 +1,6 @@
 #include "EvalBoard.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -59,27 +60,44 @@ bool EvalBoard::BoardPresent() {
     return BoardStatus(status) && status <= 9;
 }
 
-bool EvalBoard::Exchange(std::initializer_list<uint8_t> request, uint8_t* answer, size_t count) {
+bool EvalBoard::Exchange(std::initializer_list<uint8_t> request, uint8_t* answer, size_t count,
+                         uint8_t check) {
     port_.PurgePort();
     port_.WritePort(request.size(), request.begin());
-    return port_.ReadPort(count, answer) == count;
+    const size_t got = port_.ReadPort(count, answer);
+    const bool ok = got == count && answer[count - 1] == check;
+    if (observer_) Report(request, answer, count, got, ok);
+    return ok;
+}
+
+void EvalBoard::Report(std::initializer_list<uint8_t> request, const uint8_t* answer, size_t count,
+                       size_t got, bool ok) {
+    BoardExchange e;
+    e.at = std::chrono::system_clock::now();
+    e.requestSize = static_cast<uint8_t>(std::min(request.size(), e.request.size()));
+    std::copy_n(request.begin(), e.requestSize, e.request.begin());
+    e.answerExpected = static_cast<uint8_t>(count);
+    e.answerSize = static_cast<uint8_t>(std::min(got, e.answer.size()));
+    std::copy_n(answer, e.answerSize, e.answer.begin());
+    e.ok = ok;
+    observer_->OnExchange(e);
 }
 
 bool EvalBoard::SingleAck(std::initializer_list<uint8_t> request, uint8_t ack) {
     uint8_t answer = 0;
-    return Exchange(request, &answer, 1) && answer == ack;
+    return Exchange(request, &answer, 1, ack);
 }
 
 bool EvalBoard::BoardIdentify() {
     uint8_t answer[5] = {};
-    if (!Exchange({0xC3}, answer, 5) || answer[4] != 0xC3) return false;
+    if (!Exchange({0xC3}, answer, 5, 0xC3)) return false;
     identification_ = IdentificationFrom(answer);
     return true;
 }
 
 bool EvalBoard::BoardStatus(uint8_t& status) {
     uint8_t answer[3] = {};
-    if (!Exchange({0xC2, 0x00}, answer, 3) || answer[2] != 0xD2) return false;
+    if (!Exchange({0xC2, 0x00}, answer, 3, 0xD2)) return false;
     status = answer[0];
     return true;
 }
@@ -90,7 +108,7 @@ bool EvalBoard::BoardWriteByte(uint8_t data) { return SingleAck({0xA1, data}, 0x
 
 bool EvalBoard::BoardReadByte(uint8_t ack, uint8_t& data) {
     uint8_t answer[2] = {};
-    bool ok = Exchange({0xA2, ack}, answer, 2) && answer[1] == 0xB2;
+    bool ok = Exchange({0xA2, ack}, answer, 2, 0xB2);
     data = answer[0];
     return ok;
 }

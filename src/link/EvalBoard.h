@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "BoardObserver.h"
 #include "CommPort.h"
 #include "PortMap.h"
 
@@ -43,6 +44,9 @@ class EvalBoard {
     bool BoardNineClocks();
     bool BoardSetLine(uint8_t line, uint8_t level);
 
+    // Told of every command from now on; nullptr stops it. The observer must outlive its use.
+    void SetObserver(BoardObserver* observer) { observer_ = observer; }
+
     bool PortOpen() const { return portOpen_; }
     bool Present() const { return present_; }
     // The port hung up during the run (the adapter was pulled out) and was closed then; every
@@ -57,8 +61,12 @@ class EvalBoard {
 
   private:
     bool TryPort(const std::string& name, const std::string& device);
-    // Purge, request, then read `count` answer bytes; true when all of them arrived.
-    bool Exchange(std::initializer_list<uint8_t> request, uint8_t* answer, size_t count);
+    // Purge, request, then read `count` answer bytes; true when all of them arrived and the last
+    // one is the command's check byte.
+    bool Exchange(std::initializer_list<uint8_t> request, uint8_t* answer, size_t count,
+                  uint8_t check);
+    void Report(std::initializer_list<uint8_t> request, const uint8_t* answer, size_t count,
+                size_t got, bool ok);
     bool SingleAck(std::initializer_list<uint8_t> request, uint8_t ack);
 
     PortMap ports_;
@@ -66,4 +74,5 @@ class EvalBoard {
     bool portOpen_ = false;
     bool present_ = false;
     std::string identification_;
+    BoardObserver* observer_ = nullptr;
 };

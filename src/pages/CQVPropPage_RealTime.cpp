@@ -1,5 +1,6 @@
 #include "CQVPropPage_RealTime.h"
 
+#include <QDateTime>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@
 #include "EvalBoard.h"
 #include "MemoryMap.h"
 #include "Transactions.h"
+#include "TrendPlot.h"
 #include "UiServices.h"
 
 namespace {
@@ -55,12 +57,18 @@ CQVPropPage_RealTime::CQVPropPage_RealTime(PageContext context)
     right->addWidget(BuildFlags());
     right->addWidget(BuildResistors());
     right->addStretch();
-    auto* layout = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
     left->addWidget(BuildConverters());
     left->addStretch();
-    layout->addLayout(left);
-    layout->addLayout(right);
+    auto* boxes = new QHBoxLayout;
+    boxes->addLayout(left);
+    boxes->addLayout(right);
+    trend_ = new TrendPlot;
+    trend_->setObjectName("trend");
+    trend_->setMinimumHeight(220);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(boxes);
+    layout->addWidget(trend_, 1);
 }
 
 // The timer dies with the page, so the poll ends when the window closes in every case.
@@ -156,6 +164,7 @@ void CQVPropPage_RealTime::ApplyPresentation() {
     for (QWidget* w : channelRows_[kMon4]) w->setVisible(shown.mon4);
     externalLabel_->setVisible(shown.externalLabel);
     passwordNote_->setVisible(shown.passwords);
+    trend_->SetChannels({true, true, true, true, shown.mon3, shown.mon4});
 }
 
 void CQVPropPage_RealTime::OnSetActive() {
@@ -171,6 +180,7 @@ void CQVPropPage_RealTime::OnSetActive() {
         WriteByteAt(Board(), Device(), Reg::kConvUpdates, 0x00);
     }
     ShowFields();
+    trend_->Break();  // the plot waited while the tab was not current
     active_ = true;
     timer_->Start(kPollMs);
 }
@@ -201,13 +211,15 @@ void CQVPropPage_RealTime::Poll() {
     if (!Board().BoardPresent()) {
         status_.clear();
         ShowFields();
+        trend_->Break();
         return;
     }
     TransferResult block = ReadBlockAt(Board(), Device(), Reg::kConverterBlock, kStatusBlockLength);
     TransferResult table = ReadBlockAt(Board(), Device(), Reg::kTempIndex, kTableBlockLength);
     // Bytes from a failed transfer mean nothing: the boxes keep the last good values, and the
     // status says that the chip stopped answering.
-    if (block.ok) ShowBlock(block.bytes);
+    const ConverterReading reading = DecodeConverters(block.bytes, App());
+    if (block.ok) ShowBlock(reading, block.bytes);
     if (table.ok) {
         tempIndex_ = HexPair(table.bytes[0]);
         resistor0_ = HexPair(table.bytes[1]);
@@ -215,10 +227,14 @@ void CQVPropPage_RealTime::Poll() {
     }
     status_ = table.ok ? "Running...." : "communication error";
     ShowFields();
+    // A tick that says "communication error" is a gap in the plot, not a value.
+    if (block.ok && table.ok)
+        trend_->Add(QDateTime::currentMSecsSinceEpoch(), reading);
+    else
+        trend_->Break();
 }
 
-void CQVPropPage_RealTime::ShowBlock(const std::vector<uint8_t>& block) {
-    const ConverterReading r = DecodeConverters(block, App());
+void CQVPropPage_RealTime::ShowBlock(const ConverterReading& r, const std::vector<uint8_t>& block) {
     temperature_ = r.temperature;
     temperatureWord_ = QString::fromStdString(r.temperatureWord);
     for (int ch = 0; ch < kChannels; ++ch) {

@@ -17,6 +17,8 @@ class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class TrendPlot;
+struct ConverterReading;
 class UiTimer;
 
 class CQVPropPage_RealTime : public QVPropertyPage {
@@ -52,7 +54,7 @@ class CQVPropPage_RealTime : public QVPropertyPage {
 
     void OnTimer();
     void Poll();
-    void ShowBlock(const std::vector<uint8_t>& block);
+    void ShowBlock(const ConverterReading& reading, const std::vector<uint8_t>& block);
     void OnClear();
     std::vector<std::optional<uint8_t>> SampleConversionUpdates();
     void ShowSamples(const std::vector<std::optional<uint8_t>>& samples);
@@ -79,4 +81,5 @@ class CQVPropPage_RealTime : public QVPropertyPage {
     QLabel* externalLabel_ = nullptr;
     QLabel* passwordNote_ = nullptr;
     QLineEdit* conversionUpdatesBox_ = nullptr;
+    TrendPlot* trend_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -17,6 +18,7 @@
 #include "CQVPropPage_Resistor.h"
 #include "MemoryMap.h"
 #include "ProgramIcon.h"
+#include "TrafficView.h"
 
 CQVPropertySheet::CQVPropertySheet(PageContext context, QWidget* parent)
     : QDialog(parent),
@@ -26,7 +28,8 @@ CQVPropertySheet::CQVPropertySheet(PageContext context, QWidget* parent)
       twoWire_(std::make_unique<CQVPropPage_2Wire>(context)),
       file_(std::make_unique<CQVPropPage_File>(context)),
       realTime_(std::make_unique<CQVPropPage_RealTime>(context)),
-      eng_(std::make_unique<CQVPropPage_Eng>(context)) {
+      eng_(std::make_unique<CQVPropPage_Eng>(context)),
+      context_(context) {
     setWindowTitle(TitleFor(context.app.DeviceVariant));
     setWindowIcon(ProgramIcon());
     tabs_ = new QTabWidget;
@@ -39,8 +42,17 @@ CQVPropertySheet::CQVPropertySheet(PageContext context, QWidget* parent)
     // The tab widget must not own the pages: they die with the sheet's members, in order.
     exit_ = new QPushButton("Exit");
     connect(exit_, &QPushButton::clicked, this, &CQVPropertySheet::Leave);
+    // Beside "Exit", so that watching the line never changes the current page.
+    auto* traffic = new QPushButton("Board traffic...");
+    traffic->setObjectName("traffic");
+    traffic->setAutoDefault(false);
+    traffic->setToolTip("Every board command as it happens (Ctrl+T)");
+    connect(traffic, &QPushButton::clicked, this, &CQVPropertySheet::OpenTraffic);
+    connect(new QShortcut(QKeySequence("Ctrl+T"), this), &QShortcut::activated, this,
+            &CQVPropertySheet::OpenTraffic);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
+    buttons->addWidget(traffic);
     buttons->addWidget(exit_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);
@@ -69,6 +81,13 @@ QString CQVPropertySheet::TitleFor(int deviceVariant) {
     if (deviceVariant < Variant::kQV7A || deviceVariant > Variant::kQV7B)
         return "QV7A/B/C/D/E Evaluation Software";
     return QString::fromStdString(ModelListName(deviceVariant)) + " Evaluation Software";
+}
+
+void CQVPropertySheet::OpenTraffic() {
+    if (!traffic_) traffic_ = new TrafficView(context_.board, context_.ui, this);
+    traffic_->show();
+    traffic_->raise();
+    traffic_->activateWindow();
 }
 
 QVPropertyPage* CQVPropertySheet::CurrentPage() const {

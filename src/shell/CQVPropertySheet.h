@@ -18,6 +18,7 @@ class CQVPropPage_2Wire;
 class CQVPropPage_File;
 class CQVPropPage_RealTime;
 class CQVPropPage_Eng;
+class TrafficView;
 
 class CQVPropertySheet : public QDialog {
     Q_OBJECT
@@ -27,6 +28,9 @@ class CQVPropertySheet : public QDialog {
 
     QTabWidget* Tabs() const { return tabs_; }
     QPushButton* ExitButton() const { return exit_; }
+    // The board traffic window, made when first opened (nullptr before). It changes no tab.
+    TrafficView* Traffic() const { return traffic_; }
+    void OpenTraffic();
     QVPropertyPage* CurrentPage() const;
 
     CQVPropPage_General& General() { return *general_; }
@@ -64,6 +68,8 @@ class CQVPropertySheet : public QDialog {
 
     QTabWidget* tabs_;
     QPushButton* exit_;
+    PageContext context_;
+    TrafficView* traffic_ = nullptr;  // a child of the sheet
     int current_ = -1;
     bool reverting_ = false;
 };

@@ -1,12 +1,18 @@
+#include <QChart>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineSeries>
 #include <QPushButton>
 #include <QTest>
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "CQVPropPage_RealTime.h"
 #include "QtUiServices.h"
 #include "SheetFixture.h"
+#include "TrendPlot.h"
 #include "WireText.h"
 
 namespace {
@@ -272,6 +278,77 @@ TEST_F(RealTimePageTest, ATickLongerThanThePeriodRestartsIt) {
     EXPECT_EQ(ui.timerEvents[0].milliseconds, 500);
     EXPECT_EQ(ui.timerEvents[0].requestsBefore, 34u);
     EXPECT_EQ(Box("status"), "Running....");
+}
+
+using Values = std::vector<std::optional<double>>;
+
+TEST_F(RealTimePageTest, ThePlotGetsExactlyWhatThePollReadAndAGapForAFailedTick) {
+    Enter(0);
+    TrendPlot* plot = Find<TrendPlot>(Page(), "trend");
+    Poke(0x60, {0x19, 0x80, 0x80, 0x07, 0x80, 0x00, 0x00, 0x00});
+    Tick();
+    EXPECT_EQ(plot->Values(0), (Values{25.5}));
+    EXPECT_EQ(plot->Values(1), (Values{0x8000 * 0.0001}));
+    EXPECT_EQ(plot->Values(2), (Values{0x8000 * 0.0000381475}));
+    EXPECT_EQ(plot->Values(3), (Values{0.0}));
+    EXPECT_TRUE(plot->Values(4).empty());  // QV7A shows neither MON3 nor MON4
+    EXPECT_TRUE(plot->Values(5).empty());
+    EXPECT_EQ(hw.sim.RequestsText(), kTick);  // the plot reads nothing itself
+
+    hw.sim.SetChipPresent(false);
+    Tick();
+    Tick();
+    EXPECT_EQ(plot->Values(0), (Values{25.5}));
+    hw.sim.SetChipPresent(true);
+    Poke(0x60, {0xE7, 0x40});
+    Tick();
+    Poke(0x60, {0x19, 0x4F});
+    Tick();
+    EXPECT_EQ(plot->Values(0), (Values{25.5, std::nullopt, -24.75, 25.25}));
+    EXPECT_EQ(plot->Values(1).size(), 4u);
+
+    // A visit elsewhere is a gap too: nothing was read meanwhile.
+    ChooseTab("2-wire");
+    ChooseTab("Real-time");
+    Tick();
+    EXPECT_EQ(plot->Values(0), (Values{25.5, std::nullopt, -24.75, 25.25, std::nullopt, 25.25}));
+    hw.sim.SetStatusAnswer(std::vector<uint8_t>{0x0A, 0x00, 0xD2});
+    Tick();
+    hw.sim.SetStatusAnswer(std::nullopt);
+    Tick();
+    EXPECT_EQ(plot->Values(0).size(), 8u);
+    EXPECT_EQ(plot->Values(0)[6], std::nullopt);
+}
+
+TEST_F(RealTimePageTest, ThePlotHasALineForEachVisibleChannelToggledFromTheLegend) {
+    Enter(4);  // every channel visible
+    TrendPlot* plot = Find<TrendPlot>(Page(), "trend");
+    Tick();
+    QStringList legend;
+    QLegendMarker* vcc = nullptr;
+    for (QLegendMarker* marker : plot->Chart()->legend()->markers()) {
+        if (!marker->isVisible()) continue;
+        legend << marker->label();
+        if (marker->label() == "Vcc (V)") vcc = marker;
+    }
+    EXPECT_EQ(legend, (QStringList{"Temperature (°C)", "Vcc (V)", "MON1 (V)", "MON2 (V)",
+                                   "MON3 (V)", "MON4 (V)"}));
+    ASSERT_NE(vcc, nullptr);
+    auto vccLinesVisible = [&] {
+        int visible = 0;
+        for (QAbstractSeries* series : plot->Chart()->series())
+            if (series->name() == "Vcc (V)" && static_cast<QLineSeries*>(series)->count() > 0)
+                visible += series->isVisible() ? 1 : -1;
+        return visible;
+    };
+    EXPECT_EQ(vccLinesVisible(), 1);
+    emit vcc->clicked();
+    EXPECT_FALSE(plot->ChannelShown(1));
+    EXPECT_EQ(vccLinesVisible(), -1);
+    Tick();  // a hidden channel keeps its values
+    EXPECT_EQ(plot->Values(1).size(), 2u);
+    emit vcc->clicked();
+    EXPECT_EQ(vccLinesVisible(), 1);
 }
 
 // The program's own timer, through the event loop: polls arrive by themselves while the tab is
