@@ -1,7 +1,12 @@
 // Measures the device link against the simulated board:
 //  (a) host overhead per board command when the board answers at once;
 //  (b) a 128-byte ReadBlockAt on a simulated 57600-baud line, as the ratio of the measured time
-//      to the pure wire time of all its request and answer bytes.
+//      to the pure wire time of all its request and answer bytes;
+//  (c) the dump of every area (what `qv7x dump` runs once it has found the board: the File
+//      page's dump, file writing included) on the same line, as the same ratio.
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -9,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "BoardBus.h"
 #include "BoardSim.h"
 #include "EvalBoard.h"
+#include "MemoryDump.h"
 #include "Transactions.h"
 
 namespace {
@@ -75,6 +82,43 @@ double Block128WireRatio() {
     return Median(ratios);
 }
 
+struct Spread {
+    double median, low, high;
+};
+
+Spread SpreadOf(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return {v[v.size() / 2], v.front(), v.back()};
+}
+
+struct QuietReport : ToolReport {
+    void ReplaceStatus(std::string_view) override {}
+    void AppendStatus(std::string_view) override {}
+    void Message(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+};
+
+Spread DumpWireRatio() {
+    Rig rig(true);
+    char folder[] = "/tmp/qv7x-bench-XXXXXX";
+    if (!mkdtemp(folder)) return {0, 0, 0};
+    const std::string path = std::string(folder) + "/dump.txt";
+    BoardBus bus(*rig.board, 0xA2, [](int) {});
+    QuietReport report;
+    std::tm started{};
+    std::vector<double> ratios;
+    for (int run = 0; run < 5; ++run) {
+        rig.sim.ClearTraffic();
+        auto start = Clock::now();
+        ToolOutcome outcome = RunDump(bus, 0, DumpAreas::All(), started, path, report);
+        double measured = Seconds(Clock::now() - start);
+        if (outcome != ToolOutcome::kComplete) std::fprintf(stderr, "dump failed\n");
+        ratios.push_back(measured / WireSeconds(rig.sim.Traffic()));
+    }
+    unlink(path.c_str());
+    rmdir(folder);
+    return SpreadOf(ratios);
+}
+
 }  // namespace
 
 int main() {
@@ -84,7 +128,12 @@ int main() {
                 overhead);
     std::printf("128-byte ReadBlockAt at 57600 baud, measured / wire time (median of 7): %.3f\n",
                 ratio);
+    Spread dump = DumpWireRatio();
+    std::printf(
+        "dump of every area at 57600 baud, measured / wire time (median of 5, %.3f to %.3f)\n",
+        dump.low, dump.high);
     std::printf("overhead_us_per_command: %.1f\n", overhead);
     std::printf("block128_wire_ratio: %.3f\n", ratio);
+    std::printf("dump_wire_ratio: %.3f\n", dump.median);
     return 0;
 }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the program need, when they are missing.
 set -euo pipefail
-# clang and its runtime (libFuzzer, sanitizers) build the loader's fuzz target for the tests.
+# clang and its runtime (libFuzzer, sanitizers) build the loader's fuzz target for the tests;
+# the desktop-entry and AppStream validators and dpkg-dev check the installed files and the .deb.
 packages=(build-essential cmake qt6-base-dev libgl-dev libgtest-dev googletest fonts-dejavu-core
-          clang libclang-rt-dev)
+          clang libclang-rt-dev desktop-file-utils appstream dpkg-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
