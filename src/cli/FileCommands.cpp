@@ -1,6 +1,7 @@
 // dump and program: the File page's dump and loader on the command line.
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <ostream>
@@ -142,14 +143,14 @@ int RunDump(CliSession& s) {
     }
     if (!s.args.output.empty()) return FileDump(s, areas, s.args.output);
     // To stdout: the file is written whole first, so a failure never leaves half a dump there.
-    char folder[] = "/tmp/qv7x-dump-XXXXXX";
-    if (!mkdtemp(folder)) return s.Fail("can't make a temporary folder");
-    const std::string path = std::string(folder) + "/dump.txt";
+    std::string folder = (std::filesystem::temp_directory_path() / "qv7x-dump-XXXXXX").string();
+    if (!mkdtemp(folder.data())) return s.Fail("can't make a temporary folder");
+    const std::string path = folder + "/dump.txt";
     int status = FileDump(s, areas, path);
     if (status == ExitStatus::kDone && !CopyTo(path, s.out))
         status = s.Fail("can't write to stdout");
     std::remove(path.c_str());
-    std::remove(folder);
+    std::remove(folder.c_str());
     return status;
 }
 
