@@ -72,7 +72,7 @@ int RunStatus(CliSession& s) {
     if (!s.Connect()) return ExitStatus::kFailed;
     uint8_t status = 0;
     bool answered = s.Board().BoardStatus(status);
-    s.out << "board: " << s.Board().PortName() << "\n"
+    s.out << "board: " << s.BoardPlace() << "\n"
           << "identification: " << s.Board().IdentificationText() << "\n"
           << "status: " << (answered ? Hex(status) : "no answer") << "\n";
     bool chip = ProbeAddress(s.Board(), s.args.address);

@@ -13,8 +13,8 @@ CliSession::CliSession(const CliArgs& a, std::ostream& o, std::ostream& e)
 CliSession::~CliSession() = default;
 
 bool CliSession::Connect() {
-    PortMap ports = args.port.empty() ? PortMap::FromEnvironment() : PortMap::FromList(args.port);
-    board_ = std::make_unique<EvalBoard>(ports);
+    ports_ = args.port.empty() ? PortMap::FromEnvironment() : PortMap::FromList(args.port);
+    board_ = std::make_unique<EvalBoard>(ports_);
     if (!board_->Present()) {
         Fail(args.port.empty() ? "no evaluation board found on COM1 to COM9"
                                : "no evaluation board found on " + args.port);
@@ -28,6 +28,13 @@ bool CliSession::Connect() {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     });
     return true;
+}
+
+std::string CliSession::BoardPlace() const {
+    const std::string& name = board_->PortName();  // "COM1" to "COM9"
+    int index = name.size() == 4 ? name[3] - '1' : -1;
+    if (index < 0 || index >= PortMap::kPorts) return name;
+    return name + " (" + ports_.devices[index] + ")";
 }
 
 int CliSession::Fail(const std::string& text, int status) {

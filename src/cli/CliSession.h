@@ -25,6 +25,8 @@ class CliSession {
     // Finds the board (and asks it for its status). False after the one-line failure.
     bool Connect();
     EvalBoard& Board() { return *board_; }
+    // "COM1 (/dev/ttyUSB0)": where the board was found.
+    std::string BoardPlace() const;
     // The chip at the software slave address; pauses sleep.
     BoardBus& Bus() { return *bus_; }
 
@@ -41,6 +43,7 @@ class CliSession {
     std::ostream& err;
 
   private:
+    PortMap ports_;
     std::unique_ptr<EvalBoard> board_;
     std::unique_ptr<BoardBus> bus_;
 };

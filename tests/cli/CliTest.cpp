@@ -69,7 +69,7 @@ TEST_F(CliTest, ScanPrintsTheGridAndThePagesList) {
 TEST_F(CliTest, StatusTellsTheBoardAndTheChip) {
     Outcome r = Qv7x({"status"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, std::string("board: COM1\nidentification: ") + kTestAnnouncement +
+    EXPECT_EQ(r.out, "board: COM1 (" + sim.PortPath() + ")\nidentification: " + kTestAnnouncement +
                          "\nstatus: 00\nchip: answers at A2h\n");
 }
 
