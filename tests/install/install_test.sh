@@ -25,7 +25,7 @@ bin/qv7x-boardsim
 bin/qv7x-eval
 share/applications/org.qv7x.Evaluation.desktop
 share/icons/hicolor/scalable/apps/org.qv7x.Evaluation.svg
-share/man/man1/qv7x.1
+share/man/man1/qv7x.1.gz
 share/metainfo/org.qv7x.Evaluation.metainfo.xml"
 actual=$(cd "$work/prefix" && find . -type f | sed 's|^\./||' | sort)
 check "installed files" test "$actual" = "$expected"
@@ -52,7 +52,7 @@ if command -v xmllint >/dev/null; then
 fi
 if command -v man >/dev/null; then
   man_warnings() { LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$1" 2>&1 >/dev/null | grep . && return 1 || return 0; }
-  check "man page renders without warnings" man_warnings "$work/prefix/share/man/man1/qv7x.1"
+  check "man page renders without warnings" man_warnings "$work/prefix/share/man/man1/qv7x.1.gz"
 fi
 
 if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
