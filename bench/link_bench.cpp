@@ -6,7 +6,12 @@
 //  (c) one tick of the Real-time page's poll (the presence test, 18 bytes from 60h, 3 from 81h:
 //      34 board commands) on that line behind a USB adapter with a 1 ms latency, and its ratio to
 //      the floor: the wire time of every byte plus one adapter latency per command; and the same
-//      tick behind an adapter left at its 16 ms default.
+//      tick behind an adapter left at its 16 ms default;
+//  (d) the dump of every area (what `qv7x dump` runs once it has found the board: the File
+//      page's dump, file writing included) on the 57600-baud line, as the same ratio as (b).
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,8 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "BoardBus.h"
 #include "BoardSim.h"
 #include "EvalBoard.h"
+#include "MemoryDump.h"
 #include "TrafficRecorder.h"
 #include "Transactions.h"
 
@@ -142,6 +149,43 @@ Tick RealtimeTick(std::chrono::microseconds latency, int runs) {
     return {Median(times), Median(ratios)};
 }
 
+struct Spread {
+    double median, low, high;
+};
+
+Spread SpreadOf(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return {v[v.size() / 2], v.front(), v.back()};
+}
+
+struct QuietReport : ToolReport {
+    void ReplaceStatus(std::string_view) override {}
+    void AppendStatus(std::string_view) override {}
+    void Message(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+};
+
+Spread DumpWireRatio() {
+    Rig rig(true);
+    char folder[] = "/tmp/qv7x-bench-XXXXXX";
+    if (!mkdtemp(folder)) return {0, 0, 0};
+    const std::string path = std::string(folder) + "/dump.txt";
+    BoardBus bus(*rig.board, 0xA2, [](int) {});
+    QuietReport report;
+    std::tm started{};
+    std::vector<double> ratios;
+    for (int run = 0; run < 5; ++run) {
+        rig.sim.ClearTraffic();
+        auto start = Clock::now();
+        ToolOutcome outcome = RunDump(bus, 0, DumpAreas::All(), started, path, report);
+        double measured = Seconds(Clock::now() - start);
+        if (outcome != ToolOutcome::kComplete) std::fprintf(stderr, "dump failed\n");
+        ratios.push_back(measured / WireSeconds(rig.sim.Traffic()));
+    }
+    unlink(path.c_str());
+    rmdir(folder);
+    return SpreadOf(ratios);
+}
+
 }  // namespace
 
 int main() {
@@ -156,6 +200,10 @@ int main() {
                 overhead.watched);
     std::printf("128-byte ReadBlockAt at 57600 baud, measured / wire time (median of 7): %.3f\n",
                 ratio);
+    Spread dump = DumpWireRatio();
+    std::printf(
+        "dump of every area at 57600 baud, measured / wire time (median of 5, %.3f to %.3f)\n",
+        dump.low, dump.high);
     std::printf("Real-time poll tick, 34 commands, 1 ms adapter latency (median of 11): %.1f ms\n",
                 tick.ms);
     std::printf("the same tick behind a 16 ms adapter latency (median of 5): %.1f ms\n", slow.ms);
@@ -166,5 +214,6 @@ int main() {
     std::printf("realtime_tick_ms: %.1f\n", tick.ms);
     std::printf("realtime_tick_ratio: %.3f\n", tick.ratio);
     std::printf("realtime_tick_16ms_latency_ms: %.1f\n", slow.ms);
+    std::printf("dump_wire_ratio: %.3f\n", dump.median);
     return 0;
 }

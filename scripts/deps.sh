@@ -2,9 +2,11 @@
 # Installs the Debian packages the build, the tests and the program need, when they are missing.
 set -euo pipefail
 # qt6-charts-dev draws the Real-time trend (Debian's package needs libqt6opengl6-dev beside it);
-# clang and its runtime (libFuzzer, sanitizers) build the loader's fuzz target for the tests.
+# clang and its runtime (libFuzzer, sanitizers) build the loader's fuzz target for the tests;
+# the desktop-entry and AppStream validators and dpkg-dev check the installed files and the .deb.
 packages=(build-essential cmake qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
-          libgtest-dev googletest fonts-dejavu-core clang libclang-rt-dev)
+          libgtest-dev googletest fonts-dejavu-core clang libclang-rt-dev desktop-file-utils
+          appstream dpkg-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

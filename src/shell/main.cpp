@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
     }
     QApplication qt(argc, argv);
     QApplication::setApplicationName("QV7x Evaluation Software");
+    QGuiApplication::setDesktopFileName("org.qv7x.Evaluation");  // the installed desktop entry
     CQVApp app;
     // The board is searched for before any window exists; it is closed (DTR dropped) first
     // at exit, since it is destroyed before the application state.

@@ -186,7 +186,7 @@ TEST_F(DumpTest, CancelledSaveLeavesTheFileAtTheFixedPath) {
 TEST_F(DumpTest, ABusFailureInTable0EndsTheFileWithTheErrorLineAndLeavesTable0Selected) {
     OpenFile();
     Pattern();
-    hw.sim.SetLateBy(1ms);  // room for the fault below to land inside table 0's long read
+    hw.sim.SetLateBy(2ms);  // room for the fault below to land inside table 0's long read
     // Requests before table 0's read: 2 presence tests, the 7Fh read (7), the main device's
     // presence test and read (1 + 134), table 0's presence test and selection (1 + 5).
     constexpr size_t kTable0Read = 2 + 7 + 1 + 134 + 1 + 5;

@@ -12,21 +12,11 @@
 
 #include "CQVPropPage_File.h"
 #include "EvalBoard.h"
+#include "FileText.h"
 #include "MemoryMap.h"
 #include "SheetFixture.h"
 #include "TempHome.h"
 #include "WireText.h"
-
-inline std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline void WriteAll(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 class FilePageTest : public SheetFixture {
   protected:

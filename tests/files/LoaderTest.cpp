@@ -172,10 +172,11 @@ TEST_F(LoaderTest, SectionErrorsAreNumberedAndWriteNothingMore) {
 
 TEST_F(LoaderTest, ByteSectionsWriteTheLowEightBitsOfLargeData) {
     OpenFile();
-    Fill("Table 1\r\n141\t300\r\n");
+    // 140 is the chip's own address byte: the simulated chip answers at 2Ch after this write.
+    Fill("Table 1\r\n140\t300\r\n");
     EXPECT_EQ(Traffic(),
-              Join({kPresent, kPresent, Write(0x7F, {1}), kPresent, Write(141, {300 & 0xFF})}));
-    EXPECT_EQ(hw.sim.PeekTable(1, 141), 0x2C);
+              Join({kPresent, kPresent, Write(0x7F, {1}), kPresent, Write(140, {300 & 0xFF})}));
+    EXPECT_EQ(hw.sim.PeekTable(1, 140), 0x2C);
     EXPECT_EQ(Status(), Lines({"Parsing Table 1...", "Writing Table 1...done."}));
 }
 

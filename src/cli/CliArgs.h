@@ -1,0 +1,36 @@
+// The command line of qv7x: global options, the subcommand, its operands and its options.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct CliArgs {
+    std::string command;  // empty: none given
+    std::vector<std::string> operands;
+    // Global options.
+    std::string port;        // --port PATH: the board is there; empty: searched as the program does
+    int variant = 0;         // --model
+    uint8_t address = 0xA2;  // --address HH: the software slave address
+    bool help = false;
+    bool verbose = false;  // the File page's status lines on stderr
+    // Subcommand options.
+    std::optional<int> table;   // get, set: --table N
+    std::string output;         // dump: -o FILE
+    bool hex = false;           // dump: --hex
+    bool csv = false;           // monitor: --csv
+    std::optional<long> count;  // monitor: --count N
+};
+
+// False with a one-line reason (without the program name) when the line is not understood.
+bool ParseCliArgs(const std::vector<std::string>& args, CliArgs& out, std::string& error);
+
+// The usage text of a subcommand, or the general one for an empty or unknown name.
+std::string HelpText(const std::string& command);
+bool IsCommand(const std::string& name);
+
+// A byte in hex as the program takes it: one or two digits, an optional 0x in front.
+bool ParseByte(const std::string& text, uint8_t& out);
+// A whole decimal number (or 0x hex) within [low, high].
+bool ParseNumber(const std::string& text, long low, long high, long& out);

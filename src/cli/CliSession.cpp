@@ -1,0 +1,71 @@
+#include "CliSession.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ostream>
+#include <thread>
+
+#include "MemoryMap.h"
+
+CliSession::CliSession(const CliArgs& a, std::ostream& o, std::ostream& e)
+    : args(a), out(o), err(e) {}
+
+CliSession::~CliSession() = default;
+
+bool CliSession::Connect() {
+    ports_ = args.port.empty() ? PortMap::FromEnvironment() : PortMap::FromList(args.port);
+    board_ = std::make_unique<EvalBoard>(ports_);
+    if (!board_->Present()) {
+        Fail(args.port.empty() ? "no evaluation board found on COM1 to COM9"
+                               : "no evaluation board found on " + args.port);
+        return false;
+    }
+    if (!board_->BoardPresent()) {
+        Fail("the board on " + board_->PortName() + " does not answer its status request");
+        return false;
+    }
+    bus_ = std::make_unique<BoardBus>(*board_, args.address, [](int milliseconds) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    });
+    return true;
+}
+
+std::string CliSession::BoardPlace() const {
+    const std::string& name = board_->PortName();  // "COM1" to "COM9"
+    int index = name.size() == 4 ? name[3] - '1' : -1;
+    if (index < 0 || index >= PortMap::kPorts) return name;
+    return name + " (" + ports_.devices[index] + ")";
+}
+
+int CliSession::Fail(const std::string& text, int status) {
+    err << "qv7x: " << text << "\n";
+    err.flush();
+    return status;
+}
+
+std::string CliSession::ChipSilent() const {
+    char text[64];
+    std::snprintf(text, sizeof text, "the chip at %02Xh does not answer", args.address);
+    return text;
+}
+
+bool CliSession::WithTable(const std::function<bool()>& work, std::string& error) {
+    if (!args.table) {
+        bool ok = work();
+        if (!ok) error = ChipSilent();
+        return ok;
+    }
+    uint8_t saved = 0;
+    if (!Bus().ReadByte(Reg::kTableSelect, saved)) {
+        error = ChipSilent() + " (reading the table select)";
+        return false;
+    }
+    bool ok = Bus().WriteByte(Reg::kTableSelect, static_cast<uint8_t>(*args.table));
+    ok = ok && work();
+    if (!Bus().WriteByte(Reg::kTableSelect, saved) && ok) {
+        error = ChipSilent() + " (putting the table select back)";
+        return false;
+    }
+    if (!ok && error.empty()) error = ChipSilent();
+    return ok;
+}

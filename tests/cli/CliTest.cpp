@@ -1,0 +1,224 @@
+// qv7x end to end against the simulated board, in process: each subcommand's output, exit status
+// and wire traffic, a dump read back by the loader, a silent chip, no board, bad arguments.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "Cli.h"
+#include "FileText.h"
+#include "MemoryMap.h"
+#include "SimulatedBoard.h"
+#include "TempHome.h"
+#include "WireText.h"
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+}  // namespace
+
+class CliTest : public ::testing::Test {
+  protected:
+    // Runs qv7x with the simulated board as its port.
+    Outcome Qv7x(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--port", sim.PortPath()});
+        return Bare(args);
+    }
+    static Outcome Bare(const std::vector<std::string>& args) {
+        std::ostringstream out, err;
+        int status = RunCli(args, out, err);
+        return {status, out.str(), err.str()};
+    }
+    // The traffic after the tool found the board (its search and status request left out).
+    std::string TrafficAfterConnect() {
+        std::string text = sim.RequestsText();
+        size_t at = text.find(wire::kPresent);
+        return at == std::string::npos ? text
+                                       : text.substr(at + std::string(wire::kPresent).size() + 2);
+    }
+
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(sim.Start(&error)) << error;
+    }
+
+    TempHome home;
+    // The board alone: the tool opens its port itself, exclusively.
+    sim::BoardSim sim{SimulatedBoard::Announcing()};
+};
+
+TEST_F(CliTest, ScanPrintsTheGridAndThePagesList) {
+    Outcome r = Qv7x({"scan"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\n50: -- 51 -- -- -- -- -- -- -- -- -- -- -- -- -- --\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_TRUE(r.out.ends_with("\nA2 found.\n")) << r.out;
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(CliTest, StatusTellsTheBoardAndTheChip) {
+    Outcome r = Qv7x({"status"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "board: COM1 (" + sim.PortPath() + ")\nidentification: " + kTestAnnouncement +
+                         "\nstatus: 00\nchip: answers at A2h\n");
+}
+
+TEST_F(CliTest, GetWithATableSelectsItReadsAndPutsTheSelectBack) {
+    sim.PokeLower(Reg::kTableSelect, 0x01);
+    for (int a = 0; a < 20; ++a) sim.PokeTable(2, 0x80 + a, a);
+    sim.ClearTraffic();
+    Outcome r = Qv7x({"get", "80", "20", "--table", "2"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "80: 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\n90: 10 11 12 13\n");
+    using namespace wire;
+    EXPECT_EQ(TrafficAfterConnect(),
+              Join({Read(0x7F), Write(0x7F, {2}), Read(0x80, 20), Write(0x7F, {1})}));
+}
+
+TEST_F(CliTest, SetWritesInPiecesThatStayInsideGroupsOfEight) {
+    sim.ClearTraffic();
+    Outcome r = Qv7x({"set", "06", "1", "2", "3", "0xa"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    using namespace wire;
+    EXPECT_EQ(TrafficAfterConnect(), Join({Write(0x06, {1, 2}), Write(0x08, {3, 0x0A})}));
+    EXPECT_EQ(sim.PeekLower(0x09), 0x0A);
+}
+
+TEST_F(CliTest, ADumpIsReadBackUnchangedByTheLoader) {
+    // The settings and both look-up tables: every byte that the loader writes back of them is
+    // cleared in between (the chip's own address at 8Ch stays, or it would stop answering).
+    auto each = [&](const std::function<void(int, int)>& f) {
+        for (int a = 0x80; a <= 0xB7; ++a)
+            if (a != Reg::kDeviceAddress) f(1, a);
+        for (int t : {2, 3})
+            for (int a = 0x80; a <= 0xC7; ++a) f(t, a);
+    };
+    each([&](int t, int a) { sim.PokeTable(t, a, static_cast<uint8_t>(a * 3 + t)); });
+    auto dump = home.Path() / "dump.txt";
+    Outcome first = Qv7x({"dump", "settings", "lut0", "lut1", "-o", dump.string()});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::string written = ReadAll(dump);
+
+    each([&](int t, int a) { sim.PokeTable(t, a, 0); });
+    Outcome load = Qv7x({"program", dump.string()});
+    EXPECT_EQ(load.status, 0) << load.err;
+    EXPECT_EQ(load.err, "");
+
+    Outcome again = Qv7x({"dump", "settings", "lut0", "lut1"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    auto body = [](const std::string& text) { return text.substr(text.find("\r\n")); };
+    EXPECT_TRUE(body(written) == body(again.out)) << "the dump differs after loading it back";
+}
+
+TEST_F(CliTest, HexDumpPrintsTablesAndPutsTheSelectBack) {
+    sim.PokeLower(Reg::kTableSelect, 0x03);
+    Outcome r = Qv7x({"dump", "settings", "--hex"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.starts_with("Table 1\n80: 03 ")) << r.out;
+    EXPECT_NE(r.out.find("\nB0: 00 00 00 00 00 00 00 00\n"), std::string::npos) << r.out;
+    EXPECT_EQ(sim.PeekLower(Reg::kTableSelect), 0x03);
+}
+
+TEST_F(CliTest, ProgramTellsEachFaultySectionAndExitsWithTheFirst) {
+    auto file = home.Path() / "bad.txt";
+    std::ofstream(file, std::ios::binary) << "main device\r\n200\t1\r\nTable 2\r\n128\t1\r\n\r\n";
+    Outcome r = Qv7x({"program", file.string()});
+    EXPECT_EQ(r.status, 3 + 25 / 5);
+    EXPECT_EQ(r.err,
+              "qv7x: Error #25 occurred while parsing Main Device memory.\n"
+              "qv7x: Error #230 occurred while parsing Table 2.\n");
+    Outcome verbose = Qv7x({"-v", "program", (home.Path() / "missing.txt").string()});
+    EXPECT_EQ(verbose.status, 1);
+    EXPECT_NE(verbose.err.find("Write QV7X from file.\nCan't open file.\nqv7x: Can't open "),
+              std::string::npos)
+        << verbose.err;
+}
+
+TEST_F(CliTest, MonitorPrintsTheRealTimeValuesAndPutsTheSelectBack) {
+    sim.PokeLower(Reg::kTableSelect, 0x02);
+    const std::vector<uint8_t> converters = {0x19, 0x8F, 0x80, 0x07, 0x80, 0x00};
+    for (size_t i = 0; i < converters.size(); ++i) sim.PokeLower(0x60 + i, converters[i]);
+    Outcome r = Qv7x({"monitor", "--csv", "--count", "2"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string header, line;
+    std::getline(lines, header);
+    EXPECT_TRUE(header.starts_with("seconds,temperature_c,vcc_v,mon1_v,"));
+    int readings = 0;
+    while (std::getline(lines, line)) {
+        ++readings;
+        EXPECT_NE(line.find(",25.5,3.2768,1.25001728,"), std::string::npos) << line;
+    }
+    EXPECT_EQ(readings, 2);
+    EXPECT_EQ(sim.PeekLower(Reg::kTableSelect), 0x02);
+}
+
+TEST_F(CliTest, ASilentChipFailsEveryChipCommandWithOneLine) {
+    sim.SetChipPresent(false);
+    const std::vector<std::vector<std::string>> commands = {
+        {"get", "00"},     {"set", "00", "01"}, {"dump"},
+        {"dump", "--hex"}, {"status"},          {"monitor", "--count", "1"}};
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command[0]);
+        Outcome r = Qv7x(command);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.starts_with("qv7x: the chip at A2h does not answer")) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+TEST_F(CliTest, NoBoardIsOneLineAndStatus1) {
+    Outcome searched = Bare({"scan"});  // QV7X_PORTS is empty in the tests: no port at all
+    EXPECT_EQ(searched.status, 1);
+    EXPECT_EQ(searched.err, "qv7x: no evaluation board found on COM1 to COM9\n");
+    Outcome given = Bare({"--port", (home.Path() / "ttyNone").string(), "dump"});
+    EXPECT_EQ(given.status, 1);
+    EXPECT_EQ(given.err,
+              "qv7x: no evaluation board found on " + (home.Path() / "ttyNone").string() + "\n");
+}
+
+TEST_F(CliTest, BadArgumentsAreStatus2WithTheReason) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{}, "qv7x: no command"},
+        {{"erase"}, "qv7x: unknown command erase"},
+        {{"get"}, "qv7x: usage: qv7x get ADDR [COUNT]"},
+        {{"get", "1G"}, "qv7x: not a hex address: 1G"},
+        {{"get", "F0", "17"}, "qv7x: COUNT must be 1 to 16"},
+        {{"set", "00", "100"}, "qv7x: not a hex byte: 100"},
+        {{"set", "FF", "1", "2"}, "qv7x: the bytes run past FFh"},
+        {{"scan", "--csv"}, "qv7x: option --csv does not go with scan"},
+        {{"monitor", "--count", "0"}, "qv7x: bad count 0"},
+        {{"--model", "QV7Z", "scan"}, "qv7x: unknown model QV7Z"},
+        {{"dump", "table9"}, "qv7x: unknown area table9"},
+        {{"get", "--table"}, "qv7x: option --table needs a value"},
+        {{"status", "--frobnicate"}, "qv7x: unknown option --frobnicate"},
+    };
+    for (const auto& [args, line] : cases) {
+        SCOPED_TRACE(line);
+        Outcome r = Bare(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.err.starts_with(line)) << r.err;
+        EXPECT_EQ(sim.RequestsText(), "") << "nothing sent";
+    }
+}
+
+TEST_F(CliTest, EveryCommandHasItsHelp) {
+    for (const char* command : {"scan", "get", "set", "dump", "program", "monitor", "status"}) {
+        Outcome r = Bare({command, "--help"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(r.out.starts_with(std::string("usage: qv7x ") + command)) << r.out;
+    }
+    Outcome general = Bare({"--help"});
+    EXPECT_TRUE(general.out.starts_with("usage: qv7x [--port PATH]"));
+    EXPECT_NE(general.out.find("Exit status"), std::string::npos);
+}
