@@ -1,5 +1,6 @@
 #include "EvalBoard.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -7,6 +8,7 @@
 namespace {
 
 constexpr size_t kAnnouncementMax = 19;
+constexpr size_t kLongestAnswer = 5;  // the identification
 
 std::string IdentificationFrom(const uint8_t* answer) {
     char text[16];
@@ -59,27 +61,37 @@ bool EvalBoard::BoardPresent() {
     return BoardStatus(status) && status <= 9;
 }
 
-bool EvalBoard::Exchange(std::initializer_list<uint8_t> request, uint8_t* answer, size_t count) {
-    port_.PurgePort();
+bool EvalBoard::Exchange(std::initializer_list<uint8_t> request, uint8_t* answer, size_t count,
+                         uint8_t ack) {
+    late_.Purged(port_.PurgePort(), std::chrono::steady_clock::now());
     port_.WritePort(request.size(), request.begin());
-    return port_.ReadPort(count, answer) == count;
+    const LateAnswers::Shape shape{count, ack};
+    uint8_t line[2 * kLongestAnswer] = {};
+    const size_t got =
+        port_.ReadPortUntil(late_.Owed() + count, line, CommPort::ReadLimit(count),
+                            [&](size_t n) { return late_.Complete(line, n, shape); });
+    const auto own = late_.Settle(line, got, shape, CommPort::ReadLimit(count),
+                                  std::chrono::steady_clock::now());
+    const size_t from = own.value_or(0);
+    std::copy(line + from, line + std::min(got, from + count), answer);
+    return own.has_value();
 }
 
 bool EvalBoard::SingleAck(std::initializer_list<uint8_t> request, uint8_t ack) {
     uint8_t answer = 0;
-    return Exchange(request, &answer, 1) && answer == ack;
+    return Exchange(request, &answer, 1, ack) && answer == ack;
 }
 
 bool EvalBoard::BoardIdentify() {
     uint8_t answer[5] = {};
-    if (!Exchange({0xC3}, answer, 5) || answer[4] != 0xC3) return false;
+    if (!Exchange({0xC3}, answer, 5, 0xC3) || answer[4] != 0xC3) return false;
     identification_ = IdentificationFrom(answer);
     return true;
 }
 
 bool EvalBoard::BoardStatus(uint8_t& status) {
     uint8_t answer[3] = {};
-    if (!Exchange({0xC2, 0x00}, answer, 3) || answer[2] != 0xD2) return false;
+    if (!Exchange({0xC2, 0x00}, answer, 3, 0xD2) || answer[2] != 0xD2) return false;
     status = answer[0];
     return true;
 }
@@ -90,7 +102,7 @@ bool EvalBoard::BoardWriteByte(uint8_t data) { return SingleAck({0xA1, data}, 0x
 
 bool EvalBoard::BoardReadByte(uint8_t ack, uint8_t& data) {
     uint8_t answer[2] = {};
-    bool ok = Exchange({0xA2, ack}, answer, 2) && answer[1] == 0xB2;
+    bool ok = Exchange({0xA2, ack}, answer, 2, 0xB2) && answer[1] == 0xB2;
     data = answer[0];
     return ok;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "CommPort.h"
+#include "LateAnswers.h"
 #include "PortMap.h"
 
 // Control lines the board drives on request (second request byte: 00 low, 01 high).
@@ -57,12 +58,16 @@ class EvalBoard {
 
   private:
     bool TryPort(const std::string& name, const std::string& device);
-    // Purge, request, then read `count` answer bytes; true when all of them arrived.
-    bool Exchange(std::initializer_list<uint8_t> request, uint8_t* answer, size_t count);
+    // Purge, request, then read the `count` answer bytes, the last of which is `ack` when the
+    // command succeeded; true when the whole answer arrived and is beyond doubt this request's.
+    // `answer` receives what arrived, even then.
+    bool Exchange(std::initializer_list<uint8_t> request, uint8_t* answer, size_t count,
+                  uint8_t ack);
     bool SingleAck(std::initializer_list<uint8_t> request, uint8_t ack);
 
     PortMap ports_;
     CommPort port_;
+    LateAnswers late_;
     bool portOpen_ = false;
     bool present_ = false;
     std::string identification_;
