@@ -64,6 +64,7 @@ class EvalBoard {
     bool Exchange(std::initializer_list<uint8_t> request, uint8_t* answer, size_t count,
                   uint8_t ack);
     bool SingleAck(std::initializer_list<uint8_t> request, uint8_t ack);
+    size_t LetLineFallQuiet();
 
     PortMap ports_;
     CommPort port_;

@@ -189,7 +189,12 @@ TEST(BoardCommands, SilentBoardTimesOutPerCommand) {
     EXPECT_LT(elapsed, 400ms);
     EXPECT_TRUE(hw.board->Present());  // a silent board does not clear the flag
     hw.sim.SetSilent(false);
+    // Its first answer cannot be told from the late answer to the last question, so it is not
+    // taken; the next question waits until the line is quiet and is answered.
+    EXPECT_FALSE(hw.board->BoardPresent());
+    start = std::chrono::steady_clock::now();
     EXPECT_TRUE(hw.board->BoardPresent());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 250ms);
 }
 
 TEST(BoardCommands, LateAnswerIsNotTakenForTheNextCommand) {
