@@ -1,4 +1,5 @@
-// The ways a misbehaving board spoils its answers: silence, dropped answers, noise, lateness.
+// The ways a misbehaving board spoils its answers: silence, dropped answers, noise, wrong
+// acknowledges, lateness; for good, or for a few answers at a chosen step.
 #pragma once
 
 #include <chrono>
@@ -7,23 +8,34 @@
 
 namespace sim {
 
+// What a spoiled answer becomes.
+enum class Spoil {
+    Drop,      // not sent
+    Garbage,   // the right length, every byte 55h
+    WrongAck,  // the right bytes but the acknowledge (the last byte) is off by one bit
+    Late,      // sent, but later than the board would
+};
+
 class AnswerFaults {
   public:
     void SetSilent(bool silent);
     bool Silent() const;
-    // The next `count` answers are not sent, after `after` answers that still are.
-    void Drop(int count, int after = 0);
+    // `count` answers are spoiled, after `after` answers that are not; `late` is the extra delay
+    // of a late one.
+    void SpoilAnswers(Spoil how, int count, int after = 0, std::chrono::milliseconds late = {});
     void SetGarbage(bool garbage);
     void SetLateBy(std::chrono::milliseconds delay);
-    std::chrono::milliseconds LateBy() const;
 
-    // What goes on the line in place of `answer`; empty when nothing does.
-    std::vector<uint8_t> Apply(std::vector<uint8_t> answer);
+    // What goes on the line in place of `answer` (empty when nothing does), and how much later
+    // than usual it goes.
+    std::vector<uint8_t> Apply(std::vector<uint8_t> answer, std::chrono::milliseconds& delay);
 
   private:
     bool silent_ = false;
-    int toDrop_ = 0;
-    int toSkipBeforeDrop_ = 0;
+    Spoil spoil_ = Spoil::Drop;
+    int toSpoil_ = 0;
+    int toSkipBeforeSpoiling_ = 0;
+    std::chrono::milliseconds spoiledLate_{0};
     bool garbage_ = false;
     std::chrono::milliseconds lateBy_{0};
 };

@@ -169,8 +169,7 @@ void BoardSim::Impl::OnRequest(std::vector<uint8_t> request, Clock::time_point c
     std::chrono::milliseconds late{};
     {
         std::lock_guard lock(mutex);
-        sent = faults.Apply(protocol.Answer(request));
-        late = faults.LateBy();
+        sent = faults.Apply(protocol.Answer(request), late);
     }
     const size_t requestBytes = request.size();
     log.Record(std::move(request), sent);
@@ -277,7 +276,12 @@ void BoardSim::SetAuxPresent(bool present) {
 
 void BoardSim::DropAnswers(int count, int after) {
     std::lock_guard lock(impl_->mutex);
-    impl_->faults.Drop(count, after);
+    impl_->faults.SpoilAnswers(Spoil::Drop, count, after);
+}
+
+void BoardSim::SpoilAnswers(Spoil how, int count, int after, std::chrono::milliseconds late) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->faults.SpoilAnswers(how, count, after, late);
 }
 
 void BoardSim::SetGarbage(bool garbage) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "AnswerFaults.h"
+
 namespace sim {
 
 // One request the board took from the line and the answer it sent (empty when it sent none).
@@ -71,6 +73,8 @@ class BoardSim {
     // The next `count` answers are not sent, after `after` answers that are (a drop at a chosen
     // step of a transaction).
     void DropAnswers(int count, int after = 0);
+    // The same for the other ways an answer can go wrong (`late`: how much later a late one is).
+    void SpoilAnswers(Spoil how, int count, int after = 0, std::chrono::milliseconds late = {});
     void SetGarbage(bool garbage);                    // answers of the right length, wrong bytes
     void SetLateBy(std::chrono::milliseconds delay);  // every answer sent this much later
     // The board's end of the line closes, as when a USB adapter is pulled out: the program's

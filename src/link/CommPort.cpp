@@ -114,8 +114,12 @@ void CommPort::CloseDescriptor() {
     fd_ = -1;
 }
 
-void CommPort::PurgePort() {
-    if (fd_ >= 0) tcflush(fd_, TCIOFLUSH);
+size_t CommPort::PurgePort() {
+    if (fd_ < 0) return 0;
+    int waiting = 0;
+    if (ioctl(fd_, FIONREAD, &waiting) != 0) waiting = 0;
+    tcflush(fd_, TCIOFLUSH);
+    return waiting > 0 ? static_cast<size_t>(waiting) : 0;
 }
 
 bool CommPort::WritePort(size_t count, const uint8_t* bytes) {
@@ -143,13 +147,19 @@ bool CommPort::WritePort(size_t count, const uint8_t* bytes) {
 // With VMIN = VTIME = 0 a read of 0 bytes only means "nothing yet", so the loop ends by the
 // deadline, by a complete answer, or by the device going away, never by a single empty read.
 size_t CommPort::ReadPort(size_t count, uint8_t* buffer) {
+    return ReadPortUntil(count, buffer, ReadLimit(count),
+                         [count](size_t got) { return got >= count; });
+}
+
+size_t CommPort::ReadPortUntil(size_t max, uint8_t* buffer, std::chrono::milliseconds limit,
+                               const std::function<bool(size_t)>& complete) {
     if (fd_ < 0) return 0;
     auto start = Clock::now();
-    auto deadline = start + std::chrono::milliseconds(kMsPerByte * count + kMsConstant);
+    auto deadline = start + limit;
     auto spinUntil = start + kSpinBeforeSleeping;
     size_t got = 0;
-    while (got < count) {
-        ssize_t n = read(fd_, buffer + got, count - got);
+    while (got < max && !complete(got)) {
+        ssize_t n = read(fd_, buffer + got, max - got);
         if (n > 0) {
             got += static_cast<size_t>(n);
             continue;
@@ -166,7 +176,7 @@ size_t CommPort::ReadPort(size_t count, uint8_t* buffer) {
         }
         Wait w = WaitFor(fd_, POLLIN, deadline);
         if (w == Wait::LineGone) {
-            got += TakeWhatIsLeft(count - got, buffer + got);
+            got += TakeWhatIsLeft(max - got, buffer + got);
             Vanish();
         }
         if (w != Wait::Ready) break;

@@ -3,8 +3,10 @@
 // stuck line never blocks the caller for longer than the protocol allows.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // One port slot. The program only ever needs slot 0, so a slot is simply an object; the board
@@ -20,13 +22,21 @@ class CommPort {
     // `devicePath` is the device it maps onto here.
     bool OpenPort(const std::string& name, const std::string& devicePath, std::string& status);
     bool ClosePort(std::string& status);
-    void PurgePort();
+    // Aborts and empties both directions; returns how many received bytes it threw away.
+    size_t PurgePort();
     bool WritePort(size_t count, const uint8_t* bytes);
     // Returns as soon as `count` bytes have arrived, or with what arrived by the driver's time-out
     // (20 ms a byte + 40 ms), or at once when the device hangs up. Bytes beyond those received
     // are left untouched in `buffer`. Reads and writes end by their time limit whatever the
     // device does.
     size_t ReadPort(size_t count, uint8_t* buffer);
+    // The same with the caller's idea of a whole answer: ends once `complete(received)` is true,
+    // `max` bytes arrived or `limit` passed.
+    size_t ReadPortUntil(size_t max, uint8_t* buffer, std::chrono::milliseconds limit,
+                         const std::function<bool(size_t)>& complete);
+    static std::chrono::milliseconds ReadLimit(size_t count) {
+        return std::chrono::milliseconds(kMsPerByte * count + kMsConstant);
+    }
 
     // DTR control, used by the discovery's pulse. Fails harmlessly on a pseudo-terminal.
     bool DropDtr();

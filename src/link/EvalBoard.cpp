@@ -8,6 +8,10 @@
 namespace {
 
 constexpr size_t kAnnouncementMax = 19;
+constexpr size_t kLongestAnswer = 5;  // the identification
+// How long the rest of the line may take when the bytes read may be a late answer: the board
+// sends the next answer right behind it.
+constexpr auto kRestOfALateAnswer = std::chrono::milliseconds(5);
 
 std::string IdentificationFrom(const uint8_t* answer) {
     char text[16];
@@ -61,13 +65,44 @@ bool EvalBoard::BoardPresent() {
 }
 
 bool EvalBoard::Exchange(std::initializer_list<uint8_t> request, uint8_t* answer, size_t count,
-                         uint8_t check) {
-    port_.PurgePort();
+                         uint8_t ack) {
+    using Clock = std::chrono::steady_clock;
+    size_t thrownAway = LetLineFallQuiet();
+    thrownAway += port_.PurgePort();
+    late_.Purged(thrownAway, Clock::now());
     port_.WritePort(request.size(), request.begin());
-    const size_t got = port_.ReadPort(count, answer);
-    const bool ok = got == count && answer[count - 1] == check;
-    if (observer_) Report(request, answer, count, got, ok);
+    const auto limit = CommPort::ReadLimit(count);
+    const auto windowEnd = Clock::now() + limit;
+    const size_t owed = late_.Owed();
+    uint8_t line[LateAnswers::kMostOwed + kLongestAnswer] = {};
+    // Ends with the answer's length, or with more when it was already waiting.
+    size_t got =
+        port_.ReadPortUntil(owed + count, line, limit, [count](size_t n) { return n >= count; });
+    if (got >= count && got < owed + count && late_.MayBeTheLateOne(line, got)) {
+        // Perhaps the late answer: the board's own answer would follow it at once.
+        got += port_.ReadPortUntil(owed + count - got, line + got, kRestOfALateAnswer,
+                                   [&](size_t n) { return got + n >= owed + count; });
+    }
+    const auto own = late_.Settle(line, got, {count, ack}, windowEnd, limit, Clock::now());
+    const size_t from = own.value_or(0);
+    const size_t mine = got > from ? std::min(got - from, count) : 0;
+    std::copy(line + from, line + from + mine, answer);
+    const bool ok = own.has_value() && answer[count - 1] == ack;
+    if (observer_) Report(request, answer, count, mine, ok);
     return ok;
+}
+
+// After an answer that may have been a late one, nothing on the line can be trusted until what is
+// owed has come or can no longer come; the bytes taken here count as thrown away.
+size_t EvalBoard::LetLineFallQuiet() {
+    const auto until = late_.QuietUntil();
+    if (!until) return 0;
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(*until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return 0;
+    const size_t owed = late_.Owed();
+    uint8_t scratch[LateAnswers::kMostOwed];
+    return port_.ReadPortUntil(owed, scratch, left, [owed](size_t n) { return n >= owed; });
 }
 
 void EvalBoard::Report(std::initializer_list<uint8_t> request, const uint8_t* answer, size_t count,

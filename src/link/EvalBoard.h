@@ -9,6 +9,7 @@
 
 #include "BoardObserver.h"
 #include "CommPort.h"
+#include "LateAnswers.h"
 #include "PortMap.h"
 
 // Control lines the board drives on request (second request byte: 00 low, 01 high).
@@ -61,16 +62,19 @@ class EvalBoard {
 
   private:
     bool TryPort(const std::string& name, const std::string& device);
-    // Purge, request, then read `count` answer bytes; true when all of them arrived and the last
-    // one is the command's check byte.
+    // Purge, request, then read the `count` answer bytes, the last of which is `ack` when the
+    // command succeeded; true when the whole answer arrived and is beyond doubt this request's.
+    // `answer` receives what arrived, even then.
     bool Exchange(std::initializer_list<uint8_t> request, uint8_t* answer, size_t count,
-                  uint8_t check);
+                  uint8_t ack);
     void Report(std::initializer_list<uint8_t> request, const uint8_t* answer, size_t count,
                 size_t got, bool ok);
     bool SingleAck(std::initializer_list<uint8_t> request, uint8_t ack);
+    size_t LetLineFallQuiet();
 
     PortMap ports_;
     CommPort port_;
+    LateAnswers late_;
     bool portOpen_ = false;
     bool present_ = false;
     std::string identification_;

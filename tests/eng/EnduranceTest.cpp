@@ -93,14 +93,6 @@ TEST_F(Endurance, CycleEeCountsFailedAcknowledgements) {
 }
 
 TEST_F(Endurance, WithoutTheBoardOrTheLogNothingIsSent) {
-    for (const char* button : {"cycleEE", "logTemp"}) {
-        hw->sim.SetSilent(true);
-        Clear();
-        Click(button);
-        EXPECT_EQ(ui.messages, QStringList{"No EV Kit found."}) << button;
-        EXPECT_TRUE(statuses.isEmpty());
-        hw->sim.SetSilent(false);
-    }
     std::filesystem::create_directories(home.Data() / "QV7XEECycle.txt");
     std::filesystem::create_directories(home.Data() / "QV7XLogTemp.txt");
     for (const char* button : {"cycleEE", "logTemp"}) {
@@ -108,6 +100,15 @@ TEST_F(Endurance, WithoutTheBoardOrTheLogNothingIsSent) {
         Click(button);
         EXPECT_EQ(Status(), "Can't open file.\r\n") << button;
         EXPECT_EQ(hw->sim.RequestsText(), "C2 00") << button;
+    }
+    // Last: after an unanswered presence query the link distrusts the next status answer, which
+    // could be the late one.
+    hw->sim.SetSilent(true);
+    for (const char* button : {"cycleEE", "logTemp"}) {
+        Clear();
+        Click(button);
+        EXPECT_EQ(ui.messages, QStringList{"No EV Kit found."}) << button;
+        EXPECT_TRUE(statuses.isEmpty());
     }
 }
 

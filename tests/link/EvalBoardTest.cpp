@@ -181,15 +181,20 @@ TEST(BoardCommands, UnacknowledgedWriteAndGarbageFail) {
 TEST(BoardCommands, SilentBoardTimesOutPerCommand) {
     SimulatedBoard hw;
     hw.sim.SetSilent(true);
+    EXPECT_FALSE(hw.board->BoardPresent());
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(hw.board->BoardStart());
     auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_GE(elapsed, 55ms);
     EXPECT_LT(elapsed, 400ms);
-    EXPECT_FALSE(hw.board->BoardPresent());
     EXPECT_TRUE(hw.board->Present());  // a silent board does not clear the flag
     hw.sim.SetSilent(false);
+    // Its first answer cannot be told from the late answer to the last question, so it is not
+    // taken; the next question waits until the line is quiet and is answered.
+    EXPECT_FALSE(hw.board->BoardPresent());
+    start = std::chrono::steady_clock::now();
     EXPECT_TRUE(hw.board->BoardPresent());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 250ms);
 }
 
 TEST(BoardCommands, LateAnswerIsNotTakenForTheNextCommand) {
@@ -199,9 +204,30 @@ TEST(BoardCommands, LateAnswerIsNotTakenForTheNextCommand) {
     ASSERT_TRUE(hw.sim.WaitForIdle(2000ms));  // the late B0 is now on the line
     hw.sim.SetLateBy(0ms);
     EXPECT_TRUE(hw.board->BoardNineClocks());  // B4, not the stale B0
+    // A lost B3 might still come: a STOP right after cannot tell it from its own B3 and is not
+    // taken as answered; a command with another answer can, and is.
     hw.sim.DropAnswers(1);
     EXPECT_FALSE(hw.board->BoardStop());
-    EXPECT_TRUE(hw.board->BoardStop());
+    EXPECT_FALSE(hw.board->BoardStop());
+    EXPECT_TRUE(hw.board->BoardNineClocks());
+}
+
+// An answer that arrives after the next command's purge, in that command's time, is the
+// earlier command's: it is set aside, and the next command's own answer is the one taken.
+TEST(BoardCommands, LateAnswerInTheNextCommandsTimeIsSetAside) {
+    SimulatedBoard hw;
+    hw.sim.SpoilAnswers(sim::Spoil::Late, 1, 0, 80ms);
+    uint8_t data = 0;
+    hw.sim.PokeLower(0x00, 0x11);
+    EXPECT_FALSE(hw.board->BoardStop());
+    EXPECT_TRUE(hw.board->BoardStop());  // the late B3 came first, then its own
+    // Every answer late: each one would land in the time of the command after it.
+    hw.sim.SetLateBy(90ms);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FALSE(hw.board->BoardStop()) << i;
+        EXPECT_FALSE(hw.board->BoardReadByte(EvalBoard::kAckRead, data)) << i;
+        EXPECT_FALSE(hw.board->BoardReadByte(EvalBoard::kAckRead, data)) << i;
+    }
 }
 
 // The board's side of the line closes while the program holds the port (a USB adapter pulled

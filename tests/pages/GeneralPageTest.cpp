@@ -230,50 +230,56 @@ struct DroppedAnswerCase {
     uint8_t selected;  // 7Fh afterwards
 };
 
-TEST_F(GeneralPageTest, NothingIsWrittenFromAReadThatFailed) {
+const std::string kSelectSettings = WriteAt(0x7F, {0x03});  // QV7B
+const std::string kPasswordTable = ReadAt(0x7F) + ", " + WriteAt(0x7F, {0x03});
+const QString kAdenWriteError = "Communication error while writing ADEN bit.";
+
+const DroppedAnswerCase kDroppedAnswerCases[] = {
+    {"AdenByteNotRead", "adenWrite", 1 + 5 + 5,
+     kSelectSettings + ", " + ReadAt(0x89) + ", " + ReadAt(0x89), kAdenWriteError, 0, false, 0x00,
+     0x03},
+    {"SettingsTableNotSelected", "adenWrite", 1 + 3,
+     kSelectSettings + ", " + ReadAt(0x89) + ", " + ReadAt(0x89), kAdenWriteError, 0, false, 0x00,
+     0x03},
+    {"AdenByteLost", "adenRead", 1 + 5 + 5, kSelectSettings + ", " + ReadAt(0x89),
+     "Communication error while reading ADEN bit.", 0, false, 0x00, 0x03},
+    {"TableSelectNotRead", "pw2Write", 1 + 5, ReadAt(0x7F), "Communication Error.", 0, true, 0x00,
+     0x02},
+    {"Table3NotSelected", "pw2Write", 1 + 7 + 3, kPasswordTable + ", " + WriteAt(0x7F, {0x02}),
+     "Communication Error.", 0, true, 0x00, 0x02},
+    {"PasswordNotAcknowledged", "pw2Write", 1 + 7 + 5 + 4,
+     kPasswordTable + ", " + WriteAt(0xB4, {0x11, 0x22, 0x33, 0x44}) + ", " + WriteAt(0x7F, {0x02}),
+     "Communication Error.", 1, true, 0x11, 0x02},
+};
+
+class GeneralDroppedAnswerTest : public GeneralPageTest,
+                                 public ::testing::WithParamInterface<DroppedAnswerCase> {};
+
+TEST_P(GeneralDroppedAnswerTest, NothingIsWrittenFromAReadThatFailed) {
+    const DroppedAnswerCase& c = GetParam();
     OpenAt(3);  // settings in table 3, the passwords' table too
-    const std::string selectSettings = WriteAt(0x7F, {0x03});
-    const std::string pw2Select = ReadAt(0x7F) + ", " + WriteAt(0x7F, {0x03});
-    const QString writeError = "Communication error while writing ADEN bit.";
-    const DroppedAnswerCase cases[] = {
-        {"ADEN byte not read", "adenWrite", 1 + 5 + 5,
-         selectSettings + ", " + ReadAt(0x89) + ", " + ReadAt(0x89), writeError, 0, false, 0x00,
-         0x03},
-        {"settings table not selected", "adenWrite", 1 + 3,
-         selectSettings + ", " + ReadAt(0x89) + ", " + ReadAt(0x89), writeError, 0, false, 0x00,
-         0x03},
-        {"ADEN byte lost", "adenRead", 1 + 5 + 5, selectSettings + ", " + ReadAt(0x89),
-         "Communication error while reading ADEN bit.", 0, false, 0x00, 0x03},
-        {"table select not read", "pw2Write", 1 + 5, ReadAt(0x7F), "Communication Error.", 0, true,
-         0x00, 0x02},
-        {"table 3 not selected", "pw2Write", 1 + 7 + 3, pw2Select + ", " + WriteAt(0x7F, {0x02}),
-         "Communication Error.", 0, true, 0x00, 0x02},
-        {"password not acknowledged", "pw2Write", 1 + 7 + 5 + 4,
-         pw2Select + ", " + WriteAt(0xB4, {0x11, 0x22, 0x33, 0x44}) + ", " + WriteAt(0x7F, {0x02}),
-         "Communication Error.", 1, true, 0x11, 0x02},
-    };
-    const char* password[] = {"11", "22", "33", "44"};
+    hw.sim.PokeTable(3, 0x89, 0x05);
+    hw.sim.PokeTable(3, 0xB4, 0x00);
+    hw.sim.PokeLower(0x7F, 0x02);
     const uint8_t userTable = hw.sim.PeekTable(2, 0xB4);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        hw.sim.PokeTable(3, 0x89, 0x05);
-        hw.sim.PokeTable(3, 0xB4, 0x00);
-        hw.sim.PokeLower(0x7F, 0x02);
-        for (int i = 0; i < 4; ++i) Type(Box(("pw2" + std::to_string(i + 1)).c_str()), password[i]);
-        Aden()->setChecked(true);
-        ClearRecords();
-        hw.sim.DropAnswers(1, c.after);
-        Click(c.button);
-        EXPECT_EQ(hw.sim.RequestsText(), std::string(kPresent) + ", " + c.requests);
-        EXPECT_EQ(ui.messages, QStringList{c.message});
-        EXPECT_EQ(ui.pauses.size(), c.pauses);
-        EXPECT_EQ(Aden()->isChecked(), c.checked);
-        EXPECT_EQ(hw.sim.PeekTable(3, 0x89), 0x05);  // the seven other bits are intact
-        EXPECT_EQ(hw.sim.PeekTable(3, 0xB4), c.password);
-        EXPECT_EQ(hw.sim.PeekTable(2, 0xB4), userTable);  // never into the user's table
-        EXPECT_EQ(hw.sim.PeekLower(0x7F), c.selected);
-    }
+    const char* password[] = {"11", "22", "33", "44"};
+    for (int i = 0; i < 4; ++i) Type(Box(("pw2" + std::to_string(i + 1)).c_str()), password[i]);
+    Aden()->setChecked(true);
+    ClearRecords();
+    hw.sim.DropAnswers(1, c.after);
+    Click(c.button);
+    EXPECT_EQ(hw.sim.RequestsText(), std::string(kPresent) + ", " + c.requests);
+    EXPECT_EQ(ui.messages, QStringList{c.message});
+    EXPECT_EQ(ui.pauses.size(), c.pauses);
+    EXPECT_EQ(Aden()->isChecked(), c.checked);
+    EXPECT_EQ(hw.sim.PeekTable(3, 0x89), 0x05);  // the seven other bits are intact
+    EXPECT_EQ(hw.sim.PeekTable(3, 0xB4), c.password);
+    EXPECT_EQ(hw.sim.PeekTable(2, 0xB4), userTable);  // never into the user's table
+    EXPECT_EQ(hw.sim.PeekLower(0x7F), c.selected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, GeneralDroppedAnswerTest, ::testing::ValuesIn(kDroppedAnswerCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GeneralPageTest, AdenReadShowsBit5OfTheConfigurationByte) {
     OpenAt(3);

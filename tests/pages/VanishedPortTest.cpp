@@ -22,7 +22,7 @@ struct NoBoardCase {
     const char* tab;
     const char* button;
     QStringList messages;  // what the page says when the board does not answer
-    const char* box = nullptr;
+    const char* box;       // a 2-wire box to look at afterwards, or none
     QString boxText;
 };
 
@@ -40,15 +40,15 @@ TEST_F(VanishedPortTest, EveryActionEndsAsWithoutABoardAndAtOnce) {
         Type(Find<QLineEdit>(&sheet->General(), box), "00");
     hw.sim.HangUpAfter(0);
     const NoBoardCase cases[] = {
-        {"General", "read", {}},
-        {"General", "adenRead", {"EV board not found."}},
-        {"General", "adenWrite", {"EV board not found."}},
-        {"General", "pweWrite", {}},
-        {"General", "pw1Write", {}},
-        {"Memory", "tableRead", {"No eval board found."}},
-        {"Memory", "read1", {}},
-        {"Memory", "pageWrite2", {}},
-        {"Memory", "fill", {}},
+        {"General", "read", {}, nullptr, ""},
+        {"General", "adenRead", {"EV board not found."}, nullptr, ""},
+        {"General", "adenWrite", {"EV board not found."}, nullptr, ""},
+        {"General", "pweWrite", {}, nullptr, ""},
+        {"General", "pw1Write", {}, nullptr, ""},
+        {"Memory", "tableRead", {"No eval board found."}, nullptr, ""},
+        {"Memory", "read1", {}, nullptr, ""},
+        {"Memory", "pageWrite2", {}, nullptr, ""},
+        {"Memory", "fill", {}, nullptr, ""},
         {"2-wire", "find", {}, "searchResult", "Eval board not found."},
         {"2-wire", "sendStart", {}, "ack", ""},
         {"2-wire", "readAck", {}, "ack", ""},
@@ -64,7 +64,9 @@ TEST_F(VanishedPortTest, EveryActionEndsAsWithoutABoardAndAtOnce) {
         EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(100));
         EXPECT_LT(ThreadCpuMs() - cpuBefore, 50);
         EXPECT_EQ(ui.messages, c.messages);
-        if (c.box) EXPECT_EQ(Find<QLineEdit>(&sheet->TwoWire(), c.box)->text(), c.boxText);
+        if (c.box) {
+            EXPECT_EQ(Find<QLineEdit>(&sheet->TwoWire(), c.box)->text(), c.boxText);
+        }
     }
     EXPECT_TRUE(hw.board->PortVanished());
 }

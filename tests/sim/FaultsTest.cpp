@@ -31,6 +31,14 @@ TEST_F(FaultsTest, FaultsChangeWhatIsAnswered) {
         {"silent", [](sim::BoardSim& b) { b.SetSilent(true); }, {0xC3}, {}},
         {"dropped", [](sim::BoardSim& b) { b.DropAnswers(1); }, {0xC2, 0x00}, {}},
         {"garbage", [](sim::BoardSim& b) { b.SetGarbage(true); }, {0xC3}, Bytes(5, 0x55)},
+        {"garbage once",
+         [](sim::BoardSim& b) { b.SpoilAnswers(sim::Spoil::Garbage, 1); },
+         {0xC3},
+         Bytes(5, 0x55)},
+        {"wrong acknowledge",
+         [](sim::BoardSim& b) { b.SpoilAnswers(sim::Spoil::WrongAck, 1); },
+         {0xC3},
+         {0x12, 0x34, 0x01, 0x05, 0xC2}},
         {"status",
          [](sim::BoardSim& b) {
              b.SetStatusAnswer(Bytes{0x00, 0xD2});
@@ -116,6 +124,16 @@ TEST_F(FaultsTest, BoardWithoutIdentifyStaysQuiet) {
     Boot(config);
     EXPECT_TRUE(host->Command({0xC3}, 5, 140ms).empty());
     EXPECT_EQ(host->Command({0xC2, 0x00}, 3), (Bytes{0x00, 0x00, 0xD2}));
+}
+
+TEST_F(FaultsTest, OneLateAnswerThenOnTimeAgain) {
+    Boot();
+    board->SpoilAnswers(sim::Spoil::Late, 1, 1, 200ms);
+    EXPECT_EQ(host->Command({0xC3}, 5), kIdentity);
+    EXPECT_TRUE(host->Command({0xC3}, 5, 140ms).empty());
+    ASSERT_TRUE(board->WaitForIdle(2s));
+    EXPECT_EQ(host->Receive(5, 0ms), kIdentity);
+    EXPECT_EQ(host->Command({0xC3}, 5, 140ms), kIdentity);
 }
 
 TEST_F(FaultsTest, LateAnswerArrivesAfterTheHostGaveUp) {
