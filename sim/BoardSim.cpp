@@ -230,6 +230,8 @@ std::string BoardSim::PortPath() const { return impl_->pty.SlavePath(); }
 
 std::vector<Exchange> BoardSim::Traffic() const { return impl_->log.Exchanges(); }
 
+size_t BoardSim::RequestCount() const { return impl_->log.Count(); }
+
 std::string BoardSim::RequestsText() const { return impl_->log.RequestsText(); }
 
 void BoardSim::ClearTraffic() { impl_->log.Clear(); }

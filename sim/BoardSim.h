@@ -52,6 +52,8 @@ class BoardSim {
 
     // --- What crossed the line (thread-safe) ---
     std::vector<Exchange> Traffic() const;
+    // How many requests Traffic() would hold, without copying them.
+    size_t RequestCount() const;
     // The requests only, as "A0 00, A1 A2, A1 6F" (upper-case hex, blanks within a request,
     // ", " between requests).
     std::string RequestsText() const;

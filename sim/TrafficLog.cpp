@@ -30,6 +30,11 @@ std::vector<Exchange> TrafficLog::Exchanges() const {
     return exchanges_;
 }
 
+size_t TrafficLog::Count() const {
+    std::lock_guard lock(mutex_);
+    return exchanges_.size();
+}
+
 std::string TrafficLog::RequestsText() const {
     std::lock_guard lock(mutex_);
     std::string text;

@@ -16,6 +16,7 @@ class TrafficLog {
   public:
     void Record(std::vector<uint8_t> request, std::vector<uint8_t> answer);
     std::vector<Exchange> Exchanges() const;
+    size_t Count() const;
     std::string RequestsText() const;
     void Clear();
     bool WaitFor(size_t count, std::chrono::milliseconds limit) const;

@@ -21,6 +21,7 @@ constexpr int kPageBytes = 8;
 constexpr int kPages = Reg::kLutTemperatureEntries / kPageBytes;  // nine pages from 80h
 constexpr int kEepromWriteMs = 20;
 constexpr int kSettleMs = 1000;
+constexpr int kBlockCycles = 1000;   // cycles between two verifications
 constexpr int kLogBlockLength = 10;  // temperature, Vcc, MON1 to MON3
 
 std::string Printf(const char* format, auto... values) {
@@ -89,7 +90,7 @@ std::string CountsLine(const char* verdict, const CycleCounts& c) {
 
 }  // namespace
 
-void CycleEeprom(const EngHost& host, int cycles, int blockCycles) {
+void CycleEeprom(const EngHost& host, int cycles) {
     TextFile log;
     if (!BeginLoggedTest(host, "EEPROM Write Cycling...", log, "QV7XEECycle.txt")) return;
     SweepLogCloser closer{log, host};
@@ -101,7 +102,7 @@ void CycleEeprom(const EngHost& host, int cycles, int blockCycles) {
                 uint8_t(LutTableFor(host.deviceVariant, 0)));
     CycleCounts counts;
     while (cycles > 0 && counts.done < cycles) {
-        for (int i = 0; i < blockCycles; ++i, ++counts.done)
+        for (int i = 0; i < kBlockCycles; ++i, ++counts.done)
             if (!WriteOneCycle(host)) ++counts.writeFails;
         host.Pause(kSettleMs);
         Verify(host, counts);

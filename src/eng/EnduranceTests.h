@@ -5,9 +5,9 @@
 
 struct EngHost;
 
-// Cycles in blocks of `blockCycles`, each block verified; the cycle count is rounded up to a
-// whole number of blocks.
-void CycleEeprom(const EngHost& host, int cycles, int blockCycles = 1000);
+// Cycles in blocks of 1000, each block verified; the cycle count is rounded up to a whole
+// number of blocks.
+void CycleEeprom(const EngHost& host, int cycles);
 void LogTemperature(const EngHost& host, int samples, int delayMs);
 void StressReads(const EngHost& host, int reads = 50000);
 void WiggleP6(const EngHost& host, int risingEdges, bool leaveHigh);

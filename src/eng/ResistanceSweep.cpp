@@ -34,8 +34,11 @@ class ManualMode {
         return WriteByteAt(host_.board, host_.device, Reg::kMode, savedMode_ & ~Bit::TEN).ok;
     }
 
-    // Temperature control back on with AEN set, then the table select as it was.
+    // Temperature control back on with AEN set, then the table select as it was, when the
+    // board answers; false when an acknowledgement failed.
     bool Restore() {
+        if (!modeChanged_ && !tableChanged_) return true;
+        if (!host_.board.BoardPresent()) return true;
         bool ok = true;
         if (modeChanged_)
             ok =
@@ -134,7 +137,7 @@ void RunResistanceSweep(const EngHost& host, SourceMeter& meter, const Resistanc
             host.status(progress.Next());
         }
     }
-    if (manualMode && !manual.Restore())
+    if (!manual.Restore())
         host.Message("Communication Error while restoring table select and mode bytes.");
     host.status(FilesWrittenText());
     meter.TakeOffline();

@@ -45,51 +45,97 @@ TEST_F(Endurance, CycleEeWithNoCyclesWritesTheHeaderAndDone) {
     }
 }
 
-// A block of 1000 cycles is 108,000 board commands, minutes over the pseudo-terminal; blocks of
-// 2 cycles stand in for them: 3 cycles (as 1500) give two blocks and two verifications, 2 (as
-// 1000) one.
-TEST_F(Endurance, CycleEeRoundsUpToWholeBlocksAndStopsAtTheFirstBadByte) {
-    CycleEeprom(Host(), 2, 2);
-    EXPECT_EQ(Log("QV7XEECycle.txt"),
-              std::string(kCycleHeader) +
-                  "Passed at 2 writes with 0 bad bytes. 2W WR fails:0, 2W RD fails:0\r\n"
-                  "Done.  2W WR fails:0, 2W RD fails:0\r\n");
-    EXPECT_EQ(statuses, (QStringList{"EEPROM Write Cycling...", "Passed 2 writes...", "Done."}));
-    for (int a = 0x80; a <= 0xC7; ++a) EXPECT_EQ(hw->sim.PeekTable(2, uint8_t(a)), 0x55) << a;
-    EXPECT_EQ(hw->sim.PeekTable(2, 0xC8), 0x00);
+// Requests of one cycle (nine page writes of START, address, page address, eight bytes and
+// STOP) and of one verification (the address phase, 72 reads and STOP).
+constexpr size_t kCycleRequests = 9 * 12;
+constexpr size_t kVerifyRequests = 5 + 72 + 1;
+// The presence query and the table select come first.
+constexpr size_t kLeadRequests = 1 + 5;
 
-    Clear();
-    CycleEeprom(Host(), 3, 2);
-    EXPECT_EQ(Log("QV7XEECycle.txt"),
-              std::string(kCycleHeader) +
-                  "Passed at 2 writes with 0 bad bytes. 2W WR fails:0, 2W RD fails:0\r\n"
-                  "Passed at 4 writes with 0 bad bytes. 2W WR fails:0, 2W RD fails:0\r\n"
-                  "Done.  2W WR fails:0, 2W RD fails:0\r\n");
-    std::vector<int> pauses = Pauses();
-    EXPECT_EQ(std::count(pauses.begin(), pauses.end(), 1000), 2);
-    // Each 8-byte page write (12 requests, after the presence query and the table select) is
-    // followed by its write time; the settling wait follows the block.
-    ASSERT_EQ(ui.pauses.size(), 2u * 2 * 9 + 2);
-    for (int i = 0; i < 18; ++i) EXPECT_EQ(ui.pauses[i].requestsBefore, 6 + 12u * (i + 1)) << i;
-    EXPECT_EQ(ui.pauses[18].requestsBefore, 6 + 12u * 18);
-
-    hw->sim.SetReadCorruption(0x85, 0x01);  // one byte reads back 54h
-    Clear();
-    CycleEeprom(Host(), 3, 2);
-    EXPECT_EQ(Log("QV7XEECycle.txt"),
-              std::string(kCycleHeader) +
-                  "Failed at 2 writes with 1 bad bytes. 2W WR fails:0, 2W RD fails:0\r\n");
-    EXPECT_EQ(statuses.back(), "Failed at 2 with 1 bad bytes.");
+std::string PassedLine(int done) {
+    return QString::asprintf(
+               "Passed at %d writes with 0 bad bytes. 2W WR fails:0, 2W RD fails:0\r\n", done)
+        .toStdString();
 }
 
-TEST_F(Endurance, CycleEeCountsFailedAcknowledgements) {
-    hw->sim.SetChipPresent(false);
-    CycleEeprom(Host(), 1, 1);
-    // The cycle's writes and the verification's address phase fail; the bytes that come back
-    // from nobody are not 55h.
+TEST_F(Endurance, CycleEeRunsWholeBlocksOfAThousandEachVerified) {
+    struct Case {
+        const char* cycles;
+        int blocks;
+    } cases[] = {{"1000", 1}, {"1500", 2}};
+    for (const Case& c : cases) {
+        Open();
+        Type("cycles", c.cycles);
+        Click("cycleEE");
+        std::string log = kCycleHeader;
+        QStringList expectedStatuses{"EEPROM Write Cycling..."};
+        for (int block = 1; block <= c.blocks; ++block) {
+            log += PassedLine(1000 * block);
+            expectedStatuses << QString("Passed %1 writes...").arg(1000 * block);
+        }
+        EXPECT_EQ(Log("QV7XEECycle.txt"), log + "Done.  2W WR fails:0, 2W RD fails:0\r\n");
+        EXPECT_EQ(statuses, expectedStatuses << "Done.");
+
+        // Every page write is followed by its 20 ms, every block by the 1000 ms before its
+        // verification.
+        size_t requests = kLeadRequests, at = 0;
+        for (int block = 0; block < c.blocks; ++block) {
+            for (int write = 0; write < 1000 * 9; ++write, ++at) {
+                requests += 12;
+                ASSERT_LT(at, ui.pauses.size());
+                ASSERT_EQ(ui.pauses[at].milliseconds, 20) << at;
+                ASSERT_EQ(ui.pauses[at].requestsBefore, requests) << at;
+            }
+            ASSERT_LT(at, ui.pauses.size());
+            EXPECT_EQ(ui.pauses[at].milliseconds, 1000);
+            EXPECT_EQ(ui.pauses[at].requestsBefore, requests);
+            ++at;
+            requests += kVerifyRequests;
+        }
+        EXPECT_EQ(ui.pauses.size(), at);
+        EXPECT_EQ(hw->sim.RequestCount(), requests);
+
+        std::string page = "A0 00, A1 A2, A1 80";
+        for (int i = 0; i < 8; ++i) page += ", A1 55";
+        std::string verify = "A0 00, A1 A2, A1 80, A0 00, A1 A3";
+        for (int i = 0; i < 71; ++i) verify += ", A2 01";
+        verify += ", A2 00, A3 00";
+        const std::string traffic = hw->sim.RequestsText();
+        EXPECT_TRUE(traffic.starts_with("C2 00, A0 00, A1 A2, A1 7F, A1 02, A3 00, " + page +
+                                        ", A3 00, A0 00, A1 A2, A1 88, A1 55"));
+        EXPECT_TRUE(
+            traffic.ends_with(", A1 C0, A1 55, A1 55, A1 55, A1 55, A1 55, A1 55, A1 55, "
+                              "A1 55, A3 00, " +
+                              verify));
+        for (int a = 0x80; a <= 0xC7; ++a) EXPECT_EQ(hw->sim.PeekTable(2, uint8_t(a)), 0x55) << a;
+        EXPECT_EQ(hw->sim.PeekTable(2, 0xC8), 0x00);
+        TearDown();
+    }
+}
+
+TEST_F(Endurance, CycleEeEndsAtTheFirstVerificationWithABadByte) {
+    hw->sim.SetReadCorruption(0x85, 0x01);  // one byte reads back 54h
+    Type("cycles", "1500");
+    Click("cycleEE");
     EXPECT_EQ(Log("QV7XEECycle.txt"),
               std::string(kCycleHeader) +
-                  "Failed at 1 writes with 72 bad bytes. 2W WR fails:1, 2W RD fails:1\r\n");
+                  "Failed at 1000 writes with 1 bad bytes. 2W WR fails:0, 2W RD fails:0\r\n");
+    EXPECT_EQ(statuses,
+              (QStringList{"EEPROM Write Cycling...", "Failed at 1000 with 1 bad bytes."}));
+    EXPECT_EQ(Status(), "Failed at 1000 with 1 bad bytes.");
+    EXPECT_EQ(ui.pauses.size(), 9000u + 1);  // no second block
+    EXPECT_EQ(hw->sim.RequestCount(), kLeadRequests + 1000 * kCycleRequests + kVerifyRequests);
+}
+
+TEST_F(Endurance, CycleEeCountsFailedAcknowledgementsOncePerCycle) {
+    hw->sim.SetChipPresent(false);
+    Type("cycles", "1000");
+    Click("cycleEE");
+    // Every write of every cycle and the verification's address phase fail; the bytes that come
+    // back from nobody are not 55h.
+    EXPECT_EQ(Log("QV7XEECycle.txt"),
+              std::string(kCycleHeader) +
+                  "Failed at 1000 writes with 72 bad bytes. 2W WR fails:1000, 2W RD fails:1\r\n");
 }
 
 TEST_F(Endurance, WithoutTheBoardOrTheLogNothingIsSent) {

@@ -48,7 +48,7 @@ class EngFixture : public ::testing::Test {
         app.SetDefaultWeights();
         app.DeviceVariant = deviceVariant;
         app.SoftwareSlaveAddress = DeviceAddr::kMain;
-        ui.requestCount = [this] { return hw->sim.Traffic().size(); };
+        ui.requestCount = [this] { return hw->sim.RequestCount(); };
         page = std::make_unique<CQVPropPage_Eng>(PageContext{app, *hw->board, ui});
         page->show();
         page->Activate();

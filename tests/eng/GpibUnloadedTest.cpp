@@ -98,6 +98,14 @@ TEST(GpibUnloaded, ASecondCallAfterAFailedLoadFindsTheLibrary) {
     EXPECT_EQ(gpib::ibrd(ud, reply, sizeof reply), gpib::ERR | gpib::TIMO | gpib::CMPL);
     EXPECT_EQ(gpib::iberr, 6);
     EXPECT_EQ(gpib::ibcnt, 0);
+
+    // An entry point the library lacks reports ERR with EDVR; the library stays in use.
+    gpib::iberr = 99;
+    EXPECT_EQ(gpib::GpibResolve("ibnotify"), nullptr);
+    EXPECT_EQ(gpib::ibsta, gpib::ERR);
+    EXPECT_EQ(gpib::iberr, gpib::EDVR);
+    EXPECT_GE(gpib::ibdev(0, 23, 0, 13, 1, 0), 0);
+    EXPECT_EQ(gpib::ibsta & gpib::ERR, 0);
 }
 
 }  // namespace

@@ -21,11 +21,17 @@ struct Load {
     sim::BoardSim* board;
     int table;
     int readings = 0;
-    int failAfter = -1;  // the chip stops answering after this many readings
+    int failAfter = -1;      // the chip stops answering after this many readings
+    bool boardGoes = false;  // ... and with it the whole board
 };
 double Ohms(void* context) {
     auto* load = static_cast<Load*>(context);
-    if (++load->readings == load->failAfter) load->board->SetChipPresent(false);
+    if (++load->readings == load->failAfter) {
+        if (load->boardGoes)
+            load->board->SetSilent(true);
+        else
+            load->board->SetChipPresent(false);
+    }
     return 1000.0 + 100.0 * load->board->PeekTable(load->table, Reg::kResistor0);
 }
 std::string Amps(double volts, int position) {
@@ -70,12 +76,13 @@ TEST_F(ResistanceSweep, InitialFieldsGive256RowsOfReadingsThatFollowThePosition)
     }
     EXPECT_FALSE(log.ends_with("\r\n"));  // no line end after the last row
 
-    // Table 1 for the sweep, TEN cleared, each position written when the board is there, then
-    // the mode byte with TEN and AEN set and the table select as it was.
+    // Table 1 for the sweep, TEN cleared, each position written when the board is there, then,
+    // with the board still there, the mode byte with TEN and AEN set and the table select as
+    // it was.
     std::string expected = "C2 00, " + Read1(0x7F) + ", " + Write1(0x7F, 1) + ", " + Read1(0x80) +
                            ", " + Write1(0x80, 0x00);
     for (int p = 0; p < 256; ++p) expected += ", C2 00, " + Write1(0x82, p);
-    expected += ", " + Write1(0x80, 0x03) + ", " + Write1(0x7F, 0x05);
+    expected += ", C2 00, " + Write1(0x80, 0x03) + ", " + Write1(0x7F, 0x05);
     EXPECT_EQ(hw->sim.RequestsText(), expected);
     EXPECT_EQ(hw->sim.PeekTable(1, Reg::kMode), Bit::TEN | Bit::AEN);
     EXPECT_EQ(hw->sim.PeekLower(Reg::kTableSelect), 0x05);
@@ -304,6 +311,22 @@ TEST_F(ResistanceSweep, AFailedRestoreIsReportedAndTheResultKept) {
     EXPECT_EQ(Status(), FilesWritten());
     EXPECT_EQ(Calls().back(), "ibonl 0 0");
     EXPECT_EQ(qv7xsim_gpib_output(), 1);
+}
+
+TEST_F(ResistanceSweep, ABoardGoneBeforeTheRestoreIsNotWritten) {
+    Tick("r0");
+    Type("rStop", "1");
+    Type("rSamples", "1");
+    load.failAfter = 2;  // the board goes during the last reading
+    load.boardGoes = true;
+    Begin();
+    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_EQ(Positions(), (std::vector<std::string>{"0", "1"}));
+    EXPECT_TRUE(hw->sim.RequestsText().ends_with(Write1(0x82, 1) + ", C2 00"))
+        << hw->sim.RequestsText();
+    EXPECT_EQ(hw->sim.PeekTable(1, Reg::kMode), 0x00);  // still in manual setting
+    EXPECT_EQ(Status(), FilesWritten());
+    EXPECT_EQ(Calls().back(), "ibonl 0 0");
 }
 
 TEST_F(ResistanceSweep, ALogThatCannotBeCreatedEndsTheSweepBeforeTheInstrument) {

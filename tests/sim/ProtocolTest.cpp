@@ -43,6 +43,7 @@ TEST_F(ProtocolTest, AnswersEachCommandInASession) {
     EXPECT_EQ(board->LineLevel(0xF3), std::nullopt);
     const auto traffic = board->Traffic();
     ASSERT_EQ(traffic.size(), std::size(session));
+    EXPECT_EQ(board->RequestCount(), traffic.size());
     EXPECT_EQ(traffic[1].answer, (Bytes{0x00, 0x00, 0xD2}));
 }
 
@@ -73,11 +74,14 @@ TEST_F(ProtocolTest, FramesARequestArrivingInPieces) {
 TEST_F(ProtocolTest, ClearTrafficStartsANewRecord) {
     Boot();
     host->Command({0xC3}, 5);
+    EXPECT_EQ(board->RequestCount(), 1u);
     board->ClearTraffic();
+    EXPECT_EQ(board->RequestCount(), 0u);
     host->Purge();
     host->Send({0xA4, 0x00});
     ASSERT_TRUE(board->WaitForRequests(1, 1s));
     EXPECT_EQ(board->RequestsText(), "A4 00");
+    EXPECT_EQ(board->RequestCount(), 1u);
 }
 
 }  // namespace

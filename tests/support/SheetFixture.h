@@ -26,7 +26,7 @@ class SheetFixture : public ::testing::Test {
     void Open(int deviceVariant = 0) {
         app.SetDefaultWeights();
         app.DeviceVariant = deviceVariant;
-        ui.requestCount = [this] { return hw.sim.Traffic().size(); };
+        ui.requestCount = [this] { return hw.sim.RequestCount(); };
         sheet = std::make_unique<CQVPropertySheet>(PageContext{app, *hw.board, ui});
         sheet->show();
     }
