@@ -10,6 +10,7 @@
 
 #include "CQVApp.h"
 #include "Conversions.h"
+#include "ConverterReading.h"
 #include "EvalBoard.h"
 #include "MemoryMap.h"
 #include "Transactions.h"
@@ -27,14 +28,10 @@ struct ChannelInfo {
     const char* label;
     const char* name;  // object-name prefix of the row's boxes
     const char* messageName;
-    double CQVApp::*weight;
 };
 constexpr ChannelInfo kChannelInfo[] = {
-    {"Vcc:", "vcc", "Vcc", &CQVApp::VccResolution},
-    {"MON1:", "mon1", "Mon1", &CQVApp::Mon1Resolution},
-    {"MON2:", "mon2", "Mon2", &CQVApp::Mon2Resolution},
-    {"MON3:", "mon3", "Mon3", &CQVApp::Mon3Resolution},
-    {"MON4:", "mon4", "Mon4", &CQVApp::Mon4Resolution},
+    {"Vcc:", "vcc", "Vcc"},    {"MON1:", "mon1", "Mon1"}, {"MON2:", "mon2", "Mon2"},
+    {"MON3:", "mon3", "Mon3"}, {"MON4:", "mon4", "Mon4"},
 };
 constexpr int kMon3 = 3;
 constexpr int kMon4 = 4;
@@ -233,7 +230,7 @@ void CQVPropPage_General::ApplyPresentation() {
 
 void CQVPropPage_General::OnSetActive() {
     for (int ch = 0; ch < kChannels; ++ch)
-        channels_[ch].resolution = App().*kChannelInfo[ch].weight * kMicro;
+        channels_[ch].resolution = App().*ChannelWeight(ch) * kMicro;
     auxAddress_ = HexPair(App().AuxDeviceAddress);
     mainAddress_ = HexPair(Device());
     // Only the outcome of the converter read is reported; a failed ADEN read shows as 0.
@@ -267,25 +264,21 @@ bool CQVPropPage_General::TakeResolutions() {
         }
     }
     for (int ch = 0; ch < kChannels; ++ch) {
-        double& weight = App().*kChannelInfo[ch].weight;
+        double& weight = App().*ChannelWeight(ch);
         weight = channels_[ch].resolution / kMicro;
         channels_[ch].resolution = weight * kMicro;
     }
     return true;
 }
 
+// Hidden channels are converted too: the chip reports them all the same.
 void CQVPropPage_General::ShowConverters(const std::vector<uint8_t>& delivered) {
-    std::vector<uint8_t> b(delivered);
-    b.resize(Reg::kConverterBlockLength, 0);
-    b[1] &= ConverterMask::kTemperatureLsb;
-    temperatureRaw_ = HexPair(b[0]) + HexPair(b[1]);
-    temperature_ = DecodeTemperature(b[0], b[1], true);
-    // Hidden channels are converted too: the chip reports them all the same.
+    const ConverterReading reading = DecodeConverters(delivered, App());
+    temperatureRaw_ = QString::fromStdString(reading.temperatureWord);
+    temperature_ = reading.temperature;
     for (int ch = 0; ch < kChannels; ++ch) {
-        uint8_t msb = b[2 + 2 * ch];
-        uint8_t lsb = b[3 + 2 * ch] & ConverterMask::kVoltageLsb;
-        channels_[ch].raw = HexPair(msb) + HexPair(lsb);
-        channels_[ch].value = (msb * 256 + lsb) * (App().*kChannelInfo[ch].weight);
+        channels_[ch].raw = QString::fromStdString(reading.words[ch]);
+        channels_[ch].value = reading.volts[ch];
     }
 }
 

@@ -5,23 +5,12 @@
 
 #include "CQVPropPage_General.h"
 #include "SheetFixture.h"
+#include "WireText.h"
 
 namespace {
 
-std::string Hex(uint8_t b) { return QString::asprintf("%02X", b).toStdString(); }
+using namespace wire;
 
-// The wire text of the 2-wire transfers at the chip (A2h), as the simulator records it.
-std::string WriteAt(uint8_t address, std::initializer_list<uint8_t> data) {
-    std::string text = "A0 00, A1 A2, A1 " + Hex(address);
-    for (uint8_t d : data) text += ", A1 " + Hex(d);
-    return text + ", A3 00";
-}
-std::string ReadAt(uint8_t address, int count = 1) {
-    std::string text = "A0 00, A1 A2, A1 " + Hex(address) + ", A0 00, A1 A3";
-    for (int i = 1; i < count; ++i) text += ", A2 01";
-    return text + ", A2 00, A3 00";
-}
-constexpr const char* kPresent = "C2 00";
 constexpr std::initializer_list<const char*> kResolutionBoxes = {
     "vccResolution", "mon1Resolution", "mon2Resolution", "mon3Resolution", "mon4Resolution"};
 
@@ -49,9 +38,9 @@ TEST_F(GeneralPageTest, OpeningInitialisesSelectsTheSettingsTableAndReads) {
         hw.sim.ClearTraffic();
         Open(variant);
         EXPECT_EQ(hw.sim.LineLevel(0xF9), std::optional<uint8_t>(0));
-        EXPECT_EQ(hw.sim.RequestsText(), "F9 00, C2 00, C2 00, " + WriteAt(0x7F, {uint8_t(table)}) +
-                                             ", " + ReadAt(0x89) + ", C2 00, C2 00, " +
-                                             ReadAt(0x60, 12))
+        EXPECT_EQ(hw.sim.RequestsText(), "F9 00, C2 00, C2 00, " + Write(0x7F, {uint8_t(table)}) +
+                                             ", " + Read(0x89) + ", C2 00, C2 00, " +
+                                             Read(0x60, 12))
             << variant;
         EXPECT_TRUE(ui.messages.isEmpty());
     }
@@ -99,7 +88,7 @@ TEST_F(GeneralPageTest, ResolutionsAreCheckedBeforeAnyTraffic) {
         if (c.message.isEmpty()) {
             EXPECT_TRUE(ui.messages.isEmpty()) << c.text;
             EXPECT_EQ(Box(c.box)->text(), c.text);
-            EXPECT_EQ(hw.sim.RequestsText(), kPresent + (", " + ReadAt(0x60, 12)));
+            EXPECT_EQ(hw.sim.RequestsText(), kPresent + (", " + Read(0x60, 12)));
         } else {
             EXPECT_EQ(ui.messages, QStringList{c.message}) << c.text;
             EXPECT_EQ(hw.sim.RequestsText(), "") << c.text;
@@ -136,7 +125,7 @@ TEST_F(GeneralPageTest, PweIsWrittenMsbFirstAndNormalised) {
     const char* texts[] = {"1", "a", "0b", "Ff"};
     for (int i = 0; i < 4; ++i) Type(Box(("pwe" + std::to_string(i + 1)).c_str()), texts[i]);
     Click("pweWrite");
-    EXPECT_EQ(hw.sim.RequestsText(), kPresent + (", " + WriteAt(0x7B, {0x01, 0x0A, 0x0B, 0xFF})));
+    EXPECT_EQ(hw.sim.RequestsText(), kPresent + (", " + Write(0x7B, {0x01, 0x0A, 0x0B, 0xFF})));
     const char* shown[] = {"01", "0A", "0B", "FF"};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(Box(("pwe" + std::to_string(i + 1)).c_str())->text(), shown[i]);
@@ -171,10 +160,10 @@ TEST_F(GeneralPageTest, Pw2IsWrittenInTable3AndTheSelectionRestoredAfterThePause
     const char* texts[] = {"1", "2", "a", "bc"};
     for (int i = 0; i < 4; ++i) Type(Box(("pw2" + std::to_string(i + 1)).c_str()), texts[i]);
     Click("pw2Write");
-    const std::string beforePause = std::string(kPresent) + ", " + ReadAt(0x7F) + ", " +
-                                    WriteAt(0x7F, {0x03}) + ", " +
-                                    WriteAt(0xB4, {0x01, 0x02, 0x0A, 0xBC});
-    EXPECT_EQ(hw.sim.RequestsText(), beforePause + ", " + WriteAt(0x7F, {0x02}));
+    const std::string beforePause = std::string(kPresent) + ", " + Read(0x7F) + ", " +
+                                    Write(0x7F, {0x03}) + ", " +
+                                    Write(0xB4, {0x01, 0x02, 0x0A, 0xBC});
+    EXPECT_EQ(hw.sim.RequestsText(), beforePause + ", " + Write(0x7F, {0x02}));
     ASSERT_EQ(ui.pauses.size(), 1u);
     EXPECT_EQ(ui.pauses[0].milliseconds, 20);
     EXPECT_EQ(ui.pauses[0].requestsBefore, 1u + 7 + 5 + 8);
@@ -205,9 +194,9 @@ TEST_F(GeneralPageTest, AdenWriteKeepsTheOtherBitsAndShowsWhatWasReadBack) {
         ClearRecords();
         Click("adenWrite");
         const uint8_t written = c.checked ? c.stored | 0x20 : c.stored & 0xDF;
-        EXPECT_EQ(hw.sim.RequestsText(), std::string(kPresent) + ", " + WriteAt(0x7F, {0x01}) +
-                                             ", " + ReadAt(0x89) + ", " + WriteAt(0x89, {written}) +
-                                             ", " + ReadAt(0x89));
+        EXPECT_EQ(hw.sim.RequestsText(), std::string(kPresent) + ", " + Write(0x7F, {0x01}) + ", " +
+                                             Read(0x89) + ", " + Write(0x89, {written}) + ", " +
+                                             Read(0x89));
         ASSERT_EQ(ui.pauses.size(), 1u);
         EXPECT_EQ(ui.pauses[0].requestsBefore, 1u + 5 + 7 + 5);
         EXPECT_EQ(hw.sim.PeekTable(1, 0x89), c.after);
@@ -230,25 +219,25 @@ struct DroppedAnswerCase {
     uint8_t selected;  // 7Fh afterwards
 };
 
-const std::string kSelectSettings = WriteAt(0x7F, {0x03});  // QV7B
-const std::string kPasswordTable = ReadAt(0x7F) + ", " + WriteAt(0x7F, {0x03});
+const std::string kSelectSettings = Write(0x7F, {0x03});  // QV7B
+const std::string kPasswordTable = Read(0x7F) + ", " + Write(0x7F, {0x03});
 const QString kAdenWriteError = "Communication error while writing ADEN bit.";
 
 const DroppedAnswerCase kDroppedAnswerCases[] = {
     {"AdenByteNotRead", "adenWrite", 1 + 5 + 5,
-     kSelectSettings + ", " + ReadAt(0x89) + ", " + ReadAt(0x89), kAdenWriteError, 0, false, 0x00,
+     kSelectSettings + ", " + Read(0x89) + ", " + Read(0x89), kAdenWriteError, 0, false, 0x00,
      0x03},
     {"SettingsTableNotSelected", "adenWrite", 1 + 3,
-     kSelectSettings + ", " + ReadAt(0x89) + ", " + ReadAt(0x89), kAdenWriteError, 0, false, 0x00,
+     kSelectSettings + ", " + Read(0x89) + ", " + Read(0x89), kAdenWriteError, 0, false, 0x00,
      0x03},
-    {"AdenByteLost", "adenRead", 1 + 5 + 5, kSelectSettings + ", " + ReadAt(0x89),
+    {"AdenByteLost", "adenRead", 1 + 5 + 5, kSelectSettings + ", " + Read(0x89),
      "Communication error while reading ADEN bit.", 0, false, 0x00, 0x03},
-    {"TableSelectNotRead", "pw2Write", 1 + 5, ReadAt(0x7F), "Communication Error.", 0, true, 0x00,
+    {"TableSelectNotRead", "pw2Write", 1 + 5, Read(0x7F), "Communication Error.", 0, true, 0x00,
      0x02},
-    {"Table3NotSelected", "pw2Write", 1 + 7 + 3, kPasswordTable + ", " + WriteAt(0x7F, {0x02}),
+    {"Table3NotSelected", "pw2Write", 1 + 7 + 3, kPasswordTable + ", " + Write(0x7F, {0x02}),
      "Communication Error.", 0, true, 0x00, 0x02},
     {"PasswordNotAcknowledged", "pw2Write", 1 + 7 + 5 + 4,
-     kPasswordTable + ", " + WriteAt(0xB4, {0x11, 0x22, 0x33, 0x44}) + ", " + WriteAt(0x7F, {0x02}),
+     kPasswordTable + ", " + Write(0xB4, {0x11, 0x22, 0x33, 0x44}) + ", " + Write(0x7F, {0x02}),
      "Communication Error.", 1, true, 0x11, 0x02},
 };
 
@@ -288,7 +277,7 @@ TEST_F(GeneralPageTest, AdenReadShowsBit5OfTheConfigurationByte) {
     Click("adenRead");
     EXPECT_FALSE(Aden()->isChecked());
     EXPECT_EQ(hw.sim.RequestsText(),
-              std::string(kPresent) + ", " + WriteAt(0x7F, {0x03}) + ", " + ReadAt(0x89));
+              std::string(kPresent) + ", " + Write(0x7F, {0x03}) + ", " + Read(0x89));
 }
 
 TEST_F(GeneralPageTest, WithoutBoardOnlyTheAdenButtonsSaySo) {

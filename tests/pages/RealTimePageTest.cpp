@@ -48,9 +48,8 @@ TEST_F(RealTimePageTest, EnteringSavesTheTableSelectsSettingsClearsUpdatesAndSta
         hw.sim.PokeLower(0x7F, 0x05);
         Enter(variant);
         const size_t sent = 1 + 7 + 5 + 5;
-        EXPECT_EQ(
-            hw.sim.RequestsText(),
-            Join({kPresent, Read(0x7F), Write(0x7F, {uint8_t(table)}), Write(0x6F, {0x00})}))
+        EXPECT_EQ(hw.sim.RequestsText(),
+                  Join({kPresent, Read(0x7F), Write(0x7F, {uint8_t(table)}), Write(0x6F, {0x00})}))
             << variant;
         ASSERT_EQ(ui.timerEvents.size(), 1u);
         EXPECT_EQ(ui.timerEvents[0].milliseconds, 500);
@@ -98,6 +97,50 @@ TEST_F(RealTimePageTest, EachTickReadsTwoBlocksAndShowsMaskedWordsAndValues) {
         {"status", "Running...."},
     };
     for (auto [name, text] : shown) EXPECT_EQ(Box(name), text) << name;
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+// Each channel's resolution box and volts come from that channel's own weight, as the General
+// page left it.
+TEST_F(RealTimePageTest, EachChannelUsesItsOwnWeight) {
+    Open(4);  // every channel visible
+    struct Channel {
+        const char* name;
+        double CQVApp::*weight;
+        const char* resolution;
+        const char* volts;  // the word 0100h times the weight
+    };
+    const Channel channels[] = {
+        {"vcc", &CQVApp::VccResolution, "1", "0.000256"},
+        {"mon1", &CQVApp::Mon1Resolution, "2", "0.000512"},
+        {"mon2", &CQVApp::Mon2Resolution, "3", "0.000768"},
+        {"mon3", &CQVApp::Mon3Resolution, "4", "0.001024"},
+        {"mon4", &CQVApp::Mon4Resolution, "5", "0.00128"},
+    };
+    for (size_t i = 0; i < std::size(channels); ++i) app.*channels[i].weight = (i + 1) / 1e6;
+    Poke(0x62, {0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00});
+    ASSERT_EQ(ChooseTab("Real-time"), "Real-time");
+    Tick();
+    for (const auto& c : channels) {
+        EXPECT_EQ(Box((c.name + std::string("Resolution")).c_str()), c.resolution) << c.name;
+        EXPECT_EQ(Box((c.name + std::string("Word")).c_str()), "0100") << c.name;
+        EXPECT_EQ(Box((c.name + std::string("Volts")).c_str()), c.volts) << c.name;
+    }
+}
+
+TEST_F(RealTimePageTest, WithoutTheBoardEnteringAndLeavingOnlyAskForIt) {
+    Open(0);
+    hw.sim.SetStatusAnswer(std::vector<uint8_t>{0x0A, 0x00, 0xD2});
+    ClearRecords();
+    ASSERT_EQ(ChooseTab("Real-time"), "Real-time");
+    EXPECT_EQ(hw.sim.RequestsText(), kPresent);
+    EXPECT_EQ(Box("vccResolution"), "100");  // the resolutions need no board
+    ASSERT_EQ(ui.timerEvents.size(), 1u);    // and the poll starts all the same
+    EXPECT_EQ(ui.timerEvents[0].milliseconds, 500);
+    ClearRecords();
+    ASSERT_EQ(ChooseTab("2-wire"), "2-wire");
+    EXPECT_EQ(hw.sim.RequestsText(), kPresent);
+    EXPECT_FALSE(ui.Tick());
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 
@@ -207,6 +250,26 @@ TEST_F(RealTimePageTest, ClearSamplesSixTimesAndShowsEachSample200MsApart) {
     EXPECT_EQ(answered.mid(1), QStringList(6, "00"));
     for (size_t i = 1; i < paintsAtPauses.size(); ++i)
         EXPECT_GT(paintsAtPauses[i], paintsAtPauses[i - 1]);
+    EXPECT_TRUE(ui.Tick());
+}
+
+// Samples whose steps failed mean nothing: the box keeps what it showed, nothing is said, and
+// every step is still sent.
+TEST_F(RealTimePageTest, ClearWithASilentChipSendsEveryStepAndKeepsTheBox) {
+    Enter(0);
+    Poke(0x6F, {0x5A});
+    Tick();
+    ASSERT_EQ(Box("conversionUpdates"), "5A");
+    hw.sim.SetChipPresent(false);
+    QStringList shownAtPauses;
+    ui.onPause = [&](int) { shownAtPauses << Box("conversionUpdates"); };
+    ClearRecords();
+    Find<QPushButton>(Page(), "clear")->click();
+    std::string samples;
+    for (int i = 0; i < 6; ++i) samples += ", " + kSample;
+    EXPECT_EQ(hw.sim.RequestsText(), Join({kPresent, Write(0x6F, {0x00})}) + samples + ", A3 00");
+    EXPECT_EQ(shownAtPauses, QStringList(7, "5A"));
+    EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_TRUE(ui.Tick());
 }
 

@@ -191,8 +191,8 @@ TEST_F(ResistorPageTest, WriteBitsKeepsTheOtherBitsOfBothBytes) {
     Check("hizco")->setChecked(true);
     Click("writeBits");
     // The chip keeps HIZSTA, its own status bit, whatever is written to it.
-    EXPECT_EQ(hw.sim.RequestsText(), Join({kPresent, Read(0x6E), Write(0x6E, {0xE5}),
-                                           Write(0x80, {0x88}), Read(0x6E)}));
+    EXPECT_EQ(hw.sim.RequestsText(),
+              Join({kPresent, Read(0x6E), Write(0x6E, {0xE5}), Write(0x80, {0x88}), Read(0x6E)}));
     EXPECT_EQ(Mode(), 0x88);
     EXPECT_FALSE(Check("hizsta")->isChecked());
     EXPECT_TRUE(Check("hizco")->isChecked());
@@ -231,6 +231,34 @@ TEST_F(ResistorPageTest, ABoxThatIsNotANumberKeepsTheTab) {
     EXPECT_EQ(hw.sim.RequestsText(), "");
 }
 
+// Every button but "Write Bi&ts" takes the boxes before it asks for the board; "Write Bi&ts"
+// asks first, so without a board it says nothing about a box that is not a number.
+TEST_F(ResistorPageTest, ANonNumberStopsEachButtonAtItsOwnStep) {
+    struct Case {
+        const char* button;
+        bool board;
+        std::string traffic;
+        QStringList messages;
+    };
+    const QStringList notANumber{"Please enter an integer."};
+    const Case cases[] = {
+        {"read0", true, "", notANumber},     {"write0", true, "", notANumber},
+        {"read1", true, "", notANumber},     {"write1", true, "", notANumber},
+        {"readBits", true, "", notANumber},  {"writeBits", true, kPresent, notANumber},
+        {"readBits", false, "", notANumber}, {"writeBits", false, kPresent, {}},
+    };
+    Enter(0);
+    for (const auto& c : cases) {
+        hw.sim.SetStatusAnswer(c.board ? std::nullopt
+                                       : std::optional(std::vector<uint8_t>{0x0A, 0x00, 0xD2}));
+        Type(Position(1), "12x");
+        Click(c.button);
+        EXPECT_EQ(hw.sim.RequestsText(), c.traffic) << c.button << c.board;
+        EXPECT_EQ(ui.messages, c.messages) << c.button << c.board;
+        EXPECT_EQ(Position(1)->text(), "12x");
+    }
+}
+
 TEST_F(ResistorPageTest, WithoutTheBoardNothingIsSentOrSaid) {
     Open(0);
     hw.sim.SetStatusAnswer(std::vector<uint8_t>{0x0A, 0x00, 0xD2});
@@ -252,8 +280,8 @@ TEST_F(ResistorPageTest, AModeByteThatCouldNotBeReadIsNotWrittenOnEntry) {
     hw.sim.PokeTable(1, 0x80, 0x8B);
     hw.sim.SetChipPresent(false);
     Enter(0);
-    EXPECT_EQ(hw.sim.RequestsText(), Join({kPresent, Read(0x6E), Read(0x7F),
-                                           Write(0x7F, {0x01}), Read(0x80), Read(0x82, 2)}));
+    EXPECT_EQ(hw.sim.RequestsText(), Join({kPresent, Read(0x6E), Read(0x7F), Write(0x7F, {0x01}),
+                                           Read(0x80), Read(0x82, 2)}));
     EXPECT_TRUE(ui.pauses.empty());
     EXPECT_EQ(ui.messages, QStringList{kUnableToRead});
     EXPECT_EQ(Position(0)->text(), "0");  // nothing meaningful was read
@@ -262,8 +290,7 @@ TEST_F(ResistorPageTest, AModeByteThatCouldNotBeReadIsNotWrittenOnEntry) {
     // not be read is left alone.
     hw.sim.SetChipPresent(true);
     Leave();
-    EXPECT_EQ(hw.sim.RequestsText(),
-              Join({kPresent, Read(0x80), Write(0x80, {0x8B}), kPresent}));
+    EXPECT_EQ(hw.sim.RequestsText(), Join({kPresent, Read(0x80), Write(0x80, {0x8B}), kPresent}));
 }
 
 TEST_F(ResistorPageTest, LeavingWritesNothingWhenNoModeByteCanBeRead) {
@@ -296,8 +323,8 @@ TEST_F(ResistorPageTest, WriteBitsWithoutASavedModeByteModifiesTheCurrentOne) {
     Check("hizsta")->setChecked(false);
     Check("hizco")->setChecked(false);
     Click("writeBits");
-    EXPECT_EQ(hw.sim.RequestsText(), Join({kPresent, Read(0x6E), Write(0x6E, {0x00}),
-                                           Read(0x80), Write(0x80, {0xF1}), Read(0x6E)}));
+    EXPECT_EQ(hw.sim.RequestsText(), Join({kPresent, Read(0x6E), Write(0x6E, {0x00}), Read(0x80),
+                                           Write(0x80, {0xF1}), Read(0x6E)}));
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 
