@@ -19,7 +19,7 @@ class ManualMode {
   public:
     explicit ManualMode(const EngHost& host) : host_(host) {}
 
-    // False after the first failed step; what was changed with a valid saved byte is put back.
+    // False after the first failed step.
     bool Enter() {
         const uint8_t table = host_.deviceVariant == Variant::kQV7B ? 3 : 1;
         TransferResult tableRead = ReadByteAt(host_.board, host_.device, Reg::kTableSelect);
@@ -114,9 +114,10 @@ void RunResistanceSweep(const EngHost& host, SourceMeter& meter, const Resistanc
 
     const bool manualMode = host.board.BoardPresent();
     ManualMode manual(host);
+    // A failure here or during the readings leaves the chip as far as it got (TEN cleared, the
+    // table selected), for the engineer to look at; only a sweep that ends puts it back.
     if (manualMode && !manual.Enter()) {
         host.Message("Communication Error while setting to manual mode.");
-        manual.Restore();
         return meter.Abandon();
     }
     const uint8_t positionByte = s.resistor0 ? Reg::kResistor0 : Reg::kResistor1;
@@ -129,10 +130,8 @@ void RunResistanceSweep(const EngHost& host, SourceMeter& meter, const Resistanc
         for (int sample = 0; sample < s.samples; ++sample) {
             host.Pause(kSampleWaitMs);
             std::string reading;
-            if (!meter.Query(":READ?", reading, "READ? Error", "READ? Error")) {
-                manual.Restore();
+            if (!meter.Query(":READ?", reading, "READ? Error", "READ? Error"))
                 return meter.Abandon();
-            }
             log.Write("\t" + reading);
             host.status(progress.Next());
         }

@@ -261,7 +261,7 @@ TEST_F(ResistanceSweep, AnUnknownSourceFunction) {
     EXPECT_EQ(Calls().back(), "ibonl 0 0");
 }
 
-TEST_F(ResistanceSweep, AFailedReadingKeepsTheRowsAndPutsTheChipBack) {
+TEST_F(ResistanceSweep, AFailedReadingKeepsTheRowsAndLeavesTheChipInManualSetting) {
     Tick("r0");
     Type("rStop", "10");
     Type("rSamples", "2");
@@ -271,8 +271,8 @@ TEST_F(ResistanceSweep, AFailedReadingKeepsTheRowsAndPutsTheChipBack) {
     EXPECT_TRUE(ui.critical[0].startsWith("READ? Error  ibsta = &H8000 < ERR >"));
     EXPECT_EQ(Positions(), (std::vector<std::string>{"0", "1", "2"}));
     EXPECT_EQ(Status(), "Testing... 18 % done.");  // 4 of 22 samples
-    EXPECT_EQ(hw->sim.PeekTable(1, Reg::kMode), Bit::TEN | Bit::AEN);
-    EXPECT_EQ(hw->sim.PeekLower(Reg::kTableSelect), 0x05);
+    EXPECT_EQ(hw->sim.PeekTable(1, Reg::kMode) & Bit::TEN, 0);
+    EXPECT_EQ(hw->sim.PeekLower(Reg::kTableSelect), 0x01);
     EXPECT_EQ(qv7xsim_gpib_output(), 0);
     EXPECT_EQ(Calls().back(), "ibonl 0 0");
 
