@@ -18,6 +18,7 @@
 #include <map>
 
 #include "FileText.h"
+#include "GpibSimControl.h"
 #include "MemoryMap.h"
 #include "SheetFixture.h"
 #include "TempHome.h"
@@ -276,6 +277,32 @@ void TemperatureLogEndsAtTheFailedSample(const TempHome& home) {
     EXPECT_EQ(rest, "2-wire fail at sample #: " + std::to_string(rows + 1) + ".") << text;
 }
 
+// The voltage sweep's MON1 log: two points of two samples. Every sample holds the word the chip
+// has, or, before any read succeeded, nothing read (0): never bytes from a failed read.
+void SweepLogsOnlyWordsRead(const TempHome& home) {
+    const std::string text = Contents(home.Data() / "Mon1.txt");
+    const std::string header = "Force\t1\t2\tDelay(ms)=0";
+    ASSERT_EQ(text.rfind(header, 0), 0u) << text;
+    std::vector<std::string> values;
+    std::string rest = text.substr(header.size());
+    for (const char* point : {"\r\n0.0000", "\r\n1.0000"}) {
+        ASSERT_EQ(rest.rfind(point, 0), 0u) << text;
+        rest.erase(0, std::string(point).size());
+        for (int sample = 0; sample < 2; ++sample) {
+            ASSERT_EQ(rest.rfind("\t", 0), 0u) << text;
+            const size_t end = rest.find_first_of("\t\r", 1);
+            values.push_back(rest.substr(1, end == std::string::npos ? end : end - 1));
+            rest.erase(0, end == std::string::npos ? rest.size() : end);
+        }
+    }
+    EXPECT_EQ(rest, "") << text;
+    bool read = false;
+    for (const std::string& v : values) {
+        read = read || v == "1234";
+        EXPECT_EQ(v, read ? "1234" : "0") << text;
+    }
+}
+
 void TemplateComplete(const TempHome& home) {
     const std::string text = Contents(home.Data() / "QV7xTemplate.txt");
     EXPECT_FALSE(text.empty());
@@ -388,6 +415,23 @@ std::vector<PageAction> MoreActions() {
                 b.Type("logDelay", "10");
             },
             Click("logTemp"), TemperatureLogEndsAtTheFailedSample),
+        // Strikes as the second sample addresses 60h (a sample: presence, 12 bytes from 60h);
+        // the instrument is the simulated one.
+        Own(
+            "EngVoltageSweep", "Eng", 19 + 1 + 2, 4 * 19,
+            BoxHolds("status", "Data written to files."), {},
+            [](const Bench& b) {
+                qv7xsim_gpib_reset();
+                b.sim.PokeLower(Reg::kMon1, 0x04);  // 1234
+                b.sim.PokeLower(Reg::kMon1 + 1, 0xD2);
+                b.Tick("vMon1");
+                b.Type("vStart", "0");
+                b.Type("vStop", "1");
+                b.Type("vStep", "1");
+                b.Type("vDelay", "0");
+                b.Type("vSamples", "2");
+            },
+            Click("vBegin"), SweepLogsOnlyWordsRead),
         Own(
             "EngWiggle", "Eng", 3, 1 + 2 + 16 + 4 + 1, Box("status", "Error wiggling P6."), {},
             [](const Bench& b) { b.Type("edges", "2"); }, Click("wiggle")),
