@@ -66,9 +66,13 @@ void UnlockAndRead(const EngHost& host, TestModeFields& fields) {
     std::vector<uint8_t> unlock = Convert(host, fields.unlock, kUnlockFirst);
     // Without a board nothing is read, so the register boxes and check boxes stay as they were.
     if (!host.board.BoardPresent()) return;
-    WriteByteAt(host.board, host.device, Reg::kTableSelect, Table::kTestMode);
+    // Without the test-mode table selected, the code would land in another table's C8h to CBh.
+    if (!WriteByteAt(host.board, host.device, Reg::kTableSelect, Table::kTestMode).ok) return;
     WriteBlockAt(host.board, host.device, kUnlockFirst, unlock);
     TransferResult read = ReadBlockAt(host.board, host.device, kRegistersFirst, 3);
+    // Bytes from a failed read mean nothing, and WrTMRegs would write them back: the boxes keep
+    // what they showed.
+    if (!read.ok) return;
     ShowRegisters(fields, read.bytes);
     SetBitsFrom(fields, read.bytes);
 }

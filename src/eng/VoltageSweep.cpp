@@ -65,11 +65,13 @@ class InputLogs {
     std::vector<std::unique_ptr<InputLog>> logs_;
 };
 
-// The converter words of the last read; a sample without a board logs them again.
+// The converter words of the last read; a sample without a board, or whose read failed, logs
+// them again: bytes from a failed read are no words of the chip.
 void ReadConverters(const EngHost& host, uint8_t* words) {
     if (!host.board.BoardPresent()) return;
     TransferResult read =
         ReadBlockAt(host.board, host.device, Reg::kConverterBlock, Reg::kConverterBlockLength);
+    if (!read.ok) return;
     for (size_t i = 0; i < read.bytes.size() && i < size_t(Reg::kConverterBlockLength); ++i)
         words[i] = read.bytes[i];
 }

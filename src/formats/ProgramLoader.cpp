@@ -83,6 +83,7 @@ int ProgramLoader::FirstError() const {
 void ProgramLoader::RunSection(const SectionSpec& section, LineReader& lines) {
     report_.AppendStatus("Parsing " + section.name + "...\r\n");
     haveSavedSelection_ = false;
+    selected_ = true;
     if (section.selectsBeforeSearch) SelectTable(section);
     std::string line;
     int code = section.codeBase + SectionError::kNoData;
@@ -107,7 +108,7 @@ void ProgramLoader::SelectTable(const SectionSpec& section) {
     if (section.table < 0 || !bus_.Present()) return;
     if (section.savesSelection)
         haveSavedSelection_ = bus_.ReadByte(Reg::kTableSelect, savedSelection_);
-    bus_.WriteByte(Reg::kTableSelect, static_cast<uint8_t>(section.table));
+    selected_ = bus_.WriteByte(Reg::kTableSelect, static_cast<uint8_t>(section.table));
 }
 
 void ProgramLoader::RestoreSelection() {
@@ -124,6 +125,8 @@ int ProgramLoader::ByteBlock(const SectionSpec& section, LineReader& lines, std:
         if (d.address < section.firstAddress || d.address > section.lastAddress)
             return base + SectionError::kByteRange;
         if (!bus_.Present()) return base + SectionError::kByteNoBoard;
+        // After a selection that failed, the bytes would land in whichever table is selected.
+        if (!selected_) return base + SectionError::kByteBus;
         bool written = bus_.WriteByte(static_cast<uint8_t>(d.address), d.dataLow);
         bus_.Pause(kEepromWriteMs);
         if (!written) return base + SectionError::kByteBus;
@@ -153,9 +156,10 @@ int ProgramLoader::ProgramLookUpTable(const SectionSpec& section,
                                       const std::array<uint8_t, 72>& entries) {
     uint8_t saved = 0;
     const bool haveSaved = bus_.ReadByte(Reg::kTableSelect, saved);
-    bool ok = haveSaved;
-    ok = bus_.WriteByte(Reg::kTableSelect, static_cast<uint8_t>(section.table)) && ok;
-    for (size_t first = 0; first < entries.size(); first += kBlock) {
+    const bool selected = bus_.WriteByte(Reg::kTableSelect, static_cast<uint8_t>(section.table));
+    bool ok = haveSaved && selected;
+    // After a selection that failed, the entries would land in whichever table is selected.
+    for (size_t first = 0; selected && first < entries.size(); first += kBlock) {
         std::vector<uint8_t> block(entries.begin() + first, entries.begin() + first + kBlock);
         ok = bus_.Write(static_cast<uint8_t>(kLutFirst + first), block) && ok;
         bus_.Pause(kEepromWriteMs);

@@ -54,6 +54,7 @@ class ProgramLoader {
     int deviceVariant_;
     ToolReport& report_;
     std::vector<SectionOutcome> outcomes_;
+    bool selected_ = true;  // false when the section's own table could not be selected
     // The table select read before a section selected its own; empty when that read failed.
     bool haveSavedSelection_ = false;
     uint8_t savedSelection_ = 0;

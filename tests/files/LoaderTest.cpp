@@ -270,15 +270,10 @@ TEST_F(LoaderTest, ABusFailureIsACommunicationError) {
                            "Communication Error #220 occurred while programming Table 2."}));
     EXPECT_EQ(Status(), Lines({"Parsing Main Device...", "Error...Main Device",
                                "Parsing Table 2...", "Error...Table 2"}));
-    // The failed byte write ends its block at once: one write, then the table's transfers.
+    // The failed byte write ends its block at once: one write. The table whose selection failed
+    // gets no entries, which would land in whichever table is selected.
     EXPECT_EQ(Traffic(),
-              Join({kPresent, kPresent, Write(5, {7}), kPresent, Read(0x7F), Write(0x7F, {2}),
-                    [] {
-                        std::vector<std::string> blocks;
-                        for (int p = 0x80; p <= 0xC0; p += 8)
-                            blocks.push_back(Write(p, std::vector<int>(8, 7)));
-                        return Join(blocks);
-                    }()}))
+              Join({kPresent, kPresent, Write(5, {7}), kPresent, Read(0x7F), Write(0x7F, {2})}))
         << "the table select whose read failed is not written back";
 }
 

@@ -5,7 +5,11 @@
 // To add a page's actions, add rows to kActions: the tab, the button, the boxes to fill first,
 // how many answers come before the fault strikes, how many board commands the action sends when
 // all goes well, what it shows under each kind of fault, the bytes it may write, and for an action
-// that writes a file, a check of that file (it must be closed with what had been written).
+// that writes a file, a check of that file (it must be closed with what had been written). An
+// action that is no single click (a tick of a page's timer, a change of tab, a dialog's answer)
+// gives its own steps: what is set up before the fault is armed, and the action itself.
+#include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <algorithm>
 #include <chrono>
@@ -13,6 +17,9 @@
 #include <functional>
 #include <map>
 
+#include "FileText.h"
+#include "GpibSimControl.h"
+#include "MemoryMap.h"
 #include "SheetFixture.h"
 #include "TempHome.h"
 
@@ -50,18 +57,25 @@ const Fault kFaults[] = {
 
 // --- The page actions ---
 
-// What an action shows: its messages (the first, then any of `also`), or a box's text.
+// What an action shows: its messages (the first, then any of `also`), or a box's text (all of
+// it, or a part of it for a status box that collects lines).
 struct Shown {
     QString first;
     QStringList also;
     const char* box = nullptr;
     QString text;
+    bool part = false;
+    QStringList orFirst = {};  // other first messages that say the same for this fault
 };
 
 Shown Says(QString first, QStringList also = {}) {
     return {std::move(first), std::move(also), nullptr, ""};
 }
 Shown Box(const char* box, QString text) { return {"", {}, box, std::move(text)}; }
+Shown BoxHolds(const char* box, QString text) { return {"", {}, box, std::move(text), true}; }
+Shown SaysAndBoxHolds(QString first, const char* box, QString text) {
+    return {std::move(first), {}, box, std::move(text), true};
+}
 
 // Chip bytes an action may write: lower memory (table -1) or a table's upper half.
 struct Span {
@@ -69,6 +83,39 @@ struct Span {
     int first, last;
 };
 constexpr int kLower = -1;
+
+// What an action's own steps reach: the dialog, the board and the dialogs' answers.
+struct Bench {
+    CQVPropertySheet& sheet;
+    RecordingUi& ui;
+    sim::BoardSim& sim;
+    const TempHome& home;
+
+    QWidget* Page() const { return sheet.Tabs()->currentWidget(); }
+    void Click(const char* name) const {
+        auto* button = Page()->findChild<QAbstractButton*>(name);
+        ASSERT_NE(button, nullptr) << "no button named " << name;
+        button->click();
+    }
+    void Tick(const char* name) const {
+        auto* box = Page()->findChild<QCheckBox*>(name);
+        ASSERT_NE(box, nullptr) << "no check box named " << name;
+        box->setChecked(true);
+    }
+    void Type(const char* name, const QString& text) const {
+        auto* box = Page()->findChild<QLineEdit*>(name);
+        ASSERT_NE(box, nullptr) << "no box named " << name;
+        box->setText(text);
+    }
+    // Changes tab as a click on the tab would.
+    void Tab(const QString& title) const {
+        QTabWidget* tabs = sheet.Tabs();
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == title) tabs->setCurrentIndex(i);
+        ASSERT_EQ(tabs->tabText(tabs->currentIndex()), title);
+    }
+};
+using BenchStep = std::function<void(const Bench&)>;
 
 struct PageAction {
     const char* name;
@@ -82,6 +129,8 @@ struct PageAction {
     Shown onPort;     // the serial device is gone
     std::vector<Span> writes;
     std::function<void(const TempHome&)> filesAfterwards = {};
+    BenchStep prepare = {};  // before the fault is armed
+    BenchStep act = {};      // in place of the click on `button`
 };
 
 PageAction Transfer(const char* name, const char* tab, const char* button, size_t commands,
@@ -149,6 +198,252 @@ const std::vector<PageAction> kActions = {
      {}},
 };
 
+// --- The pages built on the conversions, the File page and the engineering page ---
+
+constexpr int kVariant = Variant::kQV7B;  // every control of the General page is shown
+const int kSettings = SettingsTableFor(kVariant);
+const QString kUnreadable = "Communication Error.  Unable to read from the device.";
+
+// An action whose steps are its own: `prepare` runs before the fault is armed.
+PageAction Own(const char* name, const char* tab, int answered, size_t commands, Shown onLine,
+               Shown onChip, Shown onPort, std::vector<Span> writes, BenchStep prepare,
+               BenchStep act, std::function<void(const TempHome&)> files = {}) {
+    return {name,
+            tab,
+            "",
+            {},
+            answered,
+            commands,
+            onLine,
+            onChip,
+            onPort,
+            std::move(writes),
+            std::move(files),
+            std::move(prepare),
+            std::move(act)};
+}
+// The same failure whatever struck.
+PageAction Own(const char* name, const char* tab, int answered, size_t commands, Shown failure,
+               std::vector<Span> writes, BenchStep prepare, BenchStep act,
+               std::function<void(const TempHome&)> files = {}) {
+    return Own(name, tab, answered, commands, failure, failure, failure, std::move(writes),
+               std::move(prepare), std::move(act), std::move(files));
+}
+
+BenchStep Nothing() {
+    return [](const Bench&) {};
+}
+BenchStep Enter(const char* tab) {
+    return [tab](const Bench& b) { b.Tab(tab); };
+}
+BenchStep Click(const char* button) {
+    return [button](const Bench& b) { b.Click(button); };
+}
+// The tab whose entry and leaving send nothing to the board.
+constexpr const char* kQuietTab = "2-wire";
+
+std::string Contents(const std::filesystem::path& path) {
+    EXPECT_TRUE(std::filesystem::exists(path)) << path;
+    return ReadAll(path);
+}
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The dump of the main device and the settings table: the title and the rows read before the
+// fault, then the line that says the rest is missing, and the file closed.
+void DumpEndsWithTheFailure(const TempHome& home) {
+    const std::string text = Contents(home.Data() / "QV7Xdump.txt");
+    EXPECT_EQ(text.rfind("QV7B Memory Map\t", 0), 0u) << text;
+    EXPECT_NE(text.find("\r\nMain Device\r\n"), std::string::npos) << text;
+    EXPECT_TRUE(EndsWith(text, "Communication errors occured while reading.\r\n")) << text;
+}
+
+// Log Temp: the header, a whole row for each sample read before the fault, then the sample that
+// failed.
+void TemperatureLogEndsAtTheFailedSample(const TempHome& home) {
+    const std::string text = Contents(home.Data() / "QV7XLogTemp.txt");
+    EXPECT_EQ(text.rfind("QV7x Temperature logger\t#Samples:3\tDelay(ms):10\r\n", 0), 0u) << text;
+    const std::string heading = "Time\tTemp\tTempC\tVccd\tMON1d\tMON2d\tMON3d\r\n";
+    const size_t at = text.find(heading);
+    ASSERT_NE(at, std::string::npos) << text;
+    std::string rest = text.substr(at + heading.size());
+    int rows = 0;
+    for (size_t end; (end = rest.find("\r\n")) != std::string::npos; rest.erase(0, end + 2)) {
+        EXPECT_EQ(rest.rfind(std::to_string(10 * rows) + "\t", 0), 0u) << rest;
+        ++rows;
+    }
+    EXPECT_EQ(rest, "2-wire fail at sample #: " + std::to_string(rows + 1) + ".") << text;
+}
+
+// The voltage sweep's MON1 log: two points of two samples. Every sample holds the word the chip
+// has, or, before any read succeeded, nothing read (0): never bytes from a failed read.
+void SweepLogsOnlyWordsRead(const TempHome& home) {
+    const std::string text = Contents(home.Data() / "Mon1.txt");
+    const std::string header = "Force\t1\t2\tDelay(ms)=0";
+    ASSERT_EQ(text.rfind(header, 0), 0u) << text;
+    std::vector<std::string> values;
+    std::string rest = text.substr(header.size());
+    for (const char* point : {"\r\n0.0000", "\r\n1.0000"}) {
+        ASSERT_EQ(rest.rfind(point, 0), 0u) << text;
+        rest.erase(0, std::string(point).size());
+        for (int sample = 0; sample < 2; ++sample) {
+            ASSERT_EQ(rest.rfind("\t", 0), 0u) << text;
+            const size_t end = rest.find_first_of("\t\r", 1);
+            values.push_back(rest.substr(1, end == std::string::npos ? end : end - 1));
+            rest.erase(0, end == std::string::npos ? rest.size() : end);
+        }
+    }
+    EXPECT_EQ(rest, "") << text;
+    bool read = false;
+    for (const std::string& v : values) {
+        read = read || v == "1234";
+        EXPECT_EQ(v, read ? "1234" : "0") << text;
+    }
+}
+
+void TemplateComplete(const TempHome& home) {
+    const std::string text = Contents(home.Data() / "QV7xTemplate.txt");
+    EXPECT_FALSE(text.empty());
+    EXPECT_TRUE(EndsWith(text, "\r\n")) << "the last line is whole";
+}
+
+// A failed write, or a board that did not answer the presence query before the next byte.
+const QString kFillNoBoardText = "Error #620 occurred while parsing Table 0/1.";
+const Shown kFillFailed = {"Communication Error #615 occurred while programming Table 0/1.",
+                           {},
+                           "status",
+                           "Error...Table 0/1",
+                           true,
+                           {kFillNoBoardText}};
+const Shown kFillNoBoard = SaysAndBoxHolds(kFillNoBoardText, "status", "Parse Error...Table 0/1");
+
+// Reading 7Fh, selecting the settings table and clearing 6Fh on entry; the poll runs afterwards.
+const size_t kRealTimeEntry = 1 + 7 + 5 + 5;
+// One tick: presence, 18 bytes from 60h, 3 from 81h.
+const size_t kPollTick = 1 + 24 + 9;
+// Entering the resistor page: 6Eh and 7Fh read, the settings table selected, 80h read and
+// written with TEN cleared, both positions read.
+const size_t kResistorEntry = 1 + 7 + 7 + 5 + 7 + 5 + 8;
+
+std::vector<PageAction> MoreActions() {
+    const Span selectByte{kLower, Reg::kTableSelect, Reg::kTableSelect};
+    const Span convUpdates{kLower, Reg::kConvUpdates, Reg::kConvUpdates};
+    const Span mode{kSettings, Reg::kMode, Reg::kMode};
+    return {
+        // Strikes as 81h is addressed: the first block was read, the second fails.
+        Own("RealTimeTick", "Real-time", 1 + 24 + 3, kPollTick,
+            Box("status", "communication error"), {}, Nothing(),
+            [](const Bench& b) { ASSERT_TRUE(b.ui.Tick()) << "the poll is not running"; }),
+        Own("RealTimeClear", "Real-time", 3, 1 + 5 + 6 * 6 + 1, Says(""), {convUpdates}, Nothing(),
+            Click("clear")),
+        // Strikes as 7Fh is read: the selection that was not read is not put back on leaving.
+        Own("RealTimeEnter", kQuietTab, 3, kRealTimeEntry, Says(""), {selectByte, convUpdates},
+            Nothing(), Enter("Real-time")),
+        Own("RealTimeLeave", "Real-time", 3, 1 + 5, Says(""), {selectByte}, Nothing(),
+            Enter(kQuietTab)),
+        // Strikes as 80h is read: a mode byte that was not read is never written back.
+        Own("ResistorEnter", kQuietTab, 1 + 7 + 7 + 5 + 3, kResistorEntry, Says(kUnreadable),
+            {selectByte, mode}, Nothing(), Enter("Manual Resistor Control")),
+        // Strikes as the settings table is selected.
+        Own("ResistorEnterSelect", kQuietTab, 1 + 7 + 7 + 3, kResistorEntry, Says(kUnreadable),
+            {selectByte, mode}, Nothing(), Enter("Manual Resistor Control")),
+        Own("ResistorLeave", "Manual Resistor Control", 3, 1 + 5 + 1 + 5, Says(""),
+            {selectByte, mode}, Nothing(), Enter(kQuietTab)),
+        Own("ResistorRead", "Manual Resistor Control", 3, 1 + 7, Says(kComm), {}, Nothing(),
+            Click("read0")),
+        Own(
+            "ResistorWrite", "Manual Resistor Control", 3, 1 + 5, Says(kComm),
+            {{kSettings, Reg::kResistor0 + 1, Reg::kResistor0 + 1}},
+            [](const Bench& b) { b.Type("position1", "77"); }, Click("write1")),
+        Own("ResistorReadBits", "Manual Resistor Control", 3, 1 + 7 + 7, Says(kComm), {}, Nothing(),
+            Click("readBits")),
+        // Strikes as 6Eh is read: the logic byte is not written from a failed read.
+        Own("ResistorWriteBits", "Manual Resistor Control", 3, 1 + 7 + 5 + 5 + 7, Says(kComm),
+            {{kLower, Reg::kLogicStates, Reg::kLogicStates}, mode}, Nothing(), Click("writeBits")),
+        // Strikes in the main device's 128 bytes.
+        Own(
+            "FileDump", "File", 1 + 7 + 1 + 5 + 40, 300,
+            BoxHolds("status", "Communication Error.\nExiting."), {selectByte},
+            [](const Bench& b) {
+                b.Tick("dumpMain");
+                b.Tick("dumpSettings");
+            },
+            Click("dump"), DumpEndsWithTheFailure),
+        // Strikes as table 1 is selected for the bytes of its upper half: bytes that would
+        // land in whichever table was selected are not written.
+        Own(
+            "FileFill", "File", 2 + 7, 2 + 7 + 5 + 2 * (1 + 5) + 1 + 5, kFillFailed, kFillFailed,
+            kFillNoBoard, {selectByte, {1, 0x82, 0x83}},
+            [](const Bench& b) {
+                const auto path = b.home.Path() / "program.txt";
+                WriteAll(path, "Table 1\r\n130\t9\r\n131\t10\r\n");
+                b.ui.fileAnswers.push_back(QString::fromStdString(path.string()));
+            },
+            Click("fill")),
+        Own("FileTemplate", "File", 0, 0, BoxHolds("status", "Written to "), {}, Nothing(),
+            Click("genTemplate"), TemplateComplete),
+        // Strikes as CDh is read: the boxes keep what they showed, not the bytes of a failed
+        // read that WrTMRegs would write.
+        Own(
+            "EngUnlockRead", "Eng", 1 + 5 + 8 + 3, 1 + 5 + 8 + 9, Box("cd", "12"),
+            {selectByte, {Table::kTestMode, 0xC8, 0xCB}},
+            [](const Bench& b) { b.Type("cd", "12"); }, Click("unlockRead")),
+        Own(
+            "EngWriteRegisters", "Eng", 3, 1 + 8, Says(""), {{Table::kTestMode, 0xCD, 0xCF}},
+            [](const Bench& b) {
+                b.Click("unlockRead");
+                b.Type("cf", "04");
+            },
+            Click("writeRegisters")),
+        Own(
+            "EngWriteBits", "Eng", 3, 1 + 8, Says(""), {{Table::kTestMode, 0xCD, 0xCF}},
+            [](const Bench& b) {
+                b.Click("unlockRead");
+                b.Tick("tmb2");
+            },
+            Click("writeBits")),
+        // Strikes in the second sample; a chip that stops acknowledging fails the first.
+        Own(
+            "EngLogTemp", "Eng", 1 + 16 + 3, 1 + 3 * 16,
+            Box("status", "2-wire fail at sample #: 2."),
+            Box("status", "2-wire fail at sample #: 1."),
+            Box("status", "2-wire fail at sample #: 2."), {},
+            [](const Bench& b) {
+                b.Type("logSamples", "3");
+                b.Type("logDelay", "10");
+            },
+            Click("logTemp"), TemperatureLogEndsAtTheFailedSample),
+        // Strikes as the second sample addresses 60h (a sample: presence, 12 bytes from 60h);
+        // the instrument is the simulated one.
+        Own(
+            "EngVoltageSweep", "Eng", 19 + 1 + 2, 4 * 19,
+            BoxHolds("status", "Data written to files."), {},
+            [](const Bench& b) {
+                qv7xsim_gpib_reset();
+                b.sim.PokeLower(Reg::kMon1, 0x04);  // 1234
+                b.sim.PokeLower(Reg::kMon1 + 1, 0xD2);
+                b.Tick("vMon1");
+                b.Type("vStart", "0");
+                b.Type("vStop", "1");
+                b.Type("vStep", "1");
+                b.Type("vDelay", "0");
+                b.Type("vSamples", "2");
+            },
+            Click("vBegin"), SweepLogsOnlyWordsRead),
+        Own(
+            "EngWiggle", "Eng", 3, 1 + 2 + 16 + 4 + 1, Box("status", "Error wiggling P6."), {},
+            [](const Bench& b) { b.Type("edges", "2"); }, Click("wiggle")),
+    };
+}
+
+std::vector<PageAction> AllActions() {
+    std::vector<PageAction> all = kActions;
+    for (PageAction& a : MoreActions()) all.push_back(std::move(a));
+    return all;
+}
+
 // The chip's memory as the tests can see it: lower memory and the upper half of every table.
 using Snapshot = std::map<std::pair<int, int>, uint8_t>;
 constexpr int kTables[] = {0, 1, 2, 3, 4, 5, 0x0F};
@@ -180,10 +475,21 @@ class FaultMatrix : public SheetFixture, public ::testing::WithParamInterface<Ce
     TempHome home;  // files an action writes land here
 };
 
+// The text of a line box or of a status box that collects lines.
+QString TextOf(QWidget* page, const char* name) {
+    if (auto* line = page->findChild<QLineEdit*>(name)) return line->text();
+    if (auto* lines = page->findChild<QPlainTextEdit*>(name)) return lines->toPlainText();
+    ADD_FAILURE() << "no box named " << name;
+    return {};
+}
+
 TEST_P(FaultMatrix, ActionEndsInTimeSaysSoAndWritesNothingElse) {
     const auto& [fault, action] = GetParam();
-    Open(3);  // QV7B: every control of the General page is shown
+    Open(kVariant);
+    sheet->ShowEngineeringTab();
     ASSERT_EQ(ChooseTab(action.tab), action.tab);
+    const Bench bench{*sheet, ui, hw.sim, home};
+    if (action.prepare) action.prepare(bench);
     QWidget* page = sheet->Tabs()->currentWidget();
     for (const auto& [box, text] : action.boxes) Type(Find<QLineEdit>(page, box), text);
     const Snapshot before = Memory(hw.sim);
@@ -191,14 +497,18 @@ TEST_P(FaultMatrix, ActionEndsInTimeSaysSoAndWritesNothingElse) {
     fault.arm(hw.sim, action.answered);
 
     const auto start = Clock::now();
-    Find<QPushButton>(page, action.button)->click();
+    if (action.act)
+        action.act(bench);
+    else
+        Find<QPushButton>(page, action.button)->click();
     const long ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     longestMs = std::max(longestMs, ms);
+    page = sheet->Tabs()->currentWidget();
 
     // Each command waits at most its own time limit: 100 ms for the presence query, 80 ms for a
-    // byte read; the rest is slack for a busy machine.
-    const long allowed = 100 + 80 * static_cast<long>(action.commands - 1) + 300;
+    // byte read; the rest is slack for a busy machine. Pauses go through the recording seam.
+    const long allowed = 100 + 80 * std::max(0L, static_cast<long>(action.commands) - 1) + 300;
     EXPECT_LE(ms, allowed);
     EXPECT_LE(hw.sim.Traffic().size(), action.commands);
 
@@ -209,12 +519,17 @@ TEST_P(FaultMatrix, ActionEndsInTimeSaysSoAndWritesNothingElse) {
         EXPECT_EQ(ui.messages, QStringList{});
     } else {
         ASSERT_FALSE(ui.messages.isEmpty());
-        EXPECT_EQ(ui.messages.first(), expected.first);
+        if (!expected.orFirst.contains(ui.messages.first())) {
+            EXPECT_EQ(ui.messages.first(), expected.first);
+        }
         for (const QString& m : ui.messages.mid(1))
             EXPECT_TRUE(expected.also.contains(m)) << m.toStdString();
     }
-    if (expected.box) {
-        EXPECT_EQ(Find<QLineEdit>(page, expected.box)->text(), expected.text);
+    const QString shownText = expected.box ? TextOf(page, expected.box) : QString();
+    if (expected.box && expected.part) {
+        EXPECT_TRUE(shownText.contains(expected.text)) << shownText.toStdString();
+    } else if (expected.box) {
+        EXPECT_EQ(shownText, expected.text);
     }
 
     if (action.filesAfterwards) action.filesAfterwards(home);
@@ -226,18 +541,15 @@ TEST_P(FaultMatrix, ActionEndsInTimeSaysSoAndWritesNothingElse) {
             << "table " << where.first << " address " << std::hex << where.second;
     }
 
-    std::printf(
-        "fault_matrix %s x %s: %s%s in %ld ms\n", fault.name, action.name,
-        ui.messages.join(" / ").toStdString().c_str(),
-        expected.box
-            ? (" [" + Find<QLineEdit>(page, expected.box)->text() + "]").toStdString().c_str()
-            : "",
-        ms);
+    std::printf("fault_matrix %s x %s: %s%s in %ld ms\n", fault.name, action.name,
+                ui.messages.join(" / ").toStdString().c_str(),
+                expected.box ? (" [" + shownText.simplified() + "]").toStdString().c_str() : "",
+                ms);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, FaultMatrix,
                          ::testing::Combine(::testing::ValuesIn(kFaults),
-                                            ::testing::ValuesIn(kActions)),
+                                            ::testing::ValuesIn(AllActions())),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" +
                                     std::get<1>(info.param).name;
