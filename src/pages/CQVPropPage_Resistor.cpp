@@ -146,16 +146,21 @@ std::optional<uint8_t> CQVPropPage_Resistor::ModeToModify(bool& ok) {
 }
 
 // Boxes whose read failed keep what they showed; a mode byte that could not be read is never
-// written back with TEN cleared, so the look-up then stays as the chip had it.
+// written back with TEN cleared, so the look-up then stays as the chip had it. Without the
+// settings table selected, 80h is a byte of whatever table is, and is left alone.
 void CQVPropPage_Resistor::OnSetActive() {
     savedMode_.reset();
     savedTableSelect_.reset();
+    settingsSelected_ = false;
     if (!Board().BoardPresent()) return;
     bool ok = true;
     if (auto logic = Read(Reg::kLogicStates, ok)) ShowLogicStates(*logic);
     savedTableSelect_ = Read(Reg::kTableSelect, ok);
-    Write(Reg::kTableSelect, static_cast<uint8_t>(SettingsTableFor(App().DeviceVariant)), ok);
-    savedMode_ = Read(Reg::kMode, ok);
+    settingsSelected_ = true;
+    Write(Reg::kTableSelect, static_cast<uint8_t>(SettingsTableFor(App().DeviceVariant)),
+          settingsSelected_);
+    ok = ok && settingsSelected_;
+    if (settingsSelected_) savedMode_ = Read(Reg::kMode, ok);
     if (savedMode_) {
         Write(Reg::kMode, *savedMode_ & ~Bit::TEN, ok);
         Pause(kEepromWriteMs);
@@ -174,7 +179,7 @@ void CQVPropPage_Resistor::OnSetActive() {
 bool CQVPropPage_Resistor::OnKillActive() {
     if (!TakeBoxes()) return false;
     if (remain_) return true;
-    if (Board().BoardPresent()) {
+    if (Board().BoardPresent() && settingsSelected_) {
         bool ok = true;
         if (auto mode = ModeToModify(ok)) Write(Reg::kMode, *mode | Bit::TEN | Bit::AEN, ok);
     }

@@ -56,6 +56,8 @@ class CQVPropPage_Resistor : public QVPropertyPage {
     // Empty when their reads at activation (or "Read &Bits") failed.
     std::optional<uint8_t> savedMode_;
     std::optional<uint8_t> savedTableSelect_;
+    // Whether entering selected the settings table; 80h of any other table is not the mode byte.
+    bool settingsSelected_ = false;
 
     std::array<PageNumberBox*, kResistors> positionBoxes_{};
 };

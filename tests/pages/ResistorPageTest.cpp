@@ -278,27 +278,39 @@ TEST_F(ResistorPageTest, WithoutTheBoardNothingIsSentOrSaid) {
 TEST_F(ResistorPageTest, AModeByteThatCouldNotBeReadIsNotWrittenOnEntry) {
     Open(0);
     hw.sim.PokeTable(1, 0x80, 0x8B);
-    hw.sim.SetChipPresent(false);
+    hw.sim.PokeLower(0x7F, 0x04);
+    hw.sim.DropAnswers(1, 1 + 7 + 7 + 5 + 5);  // the data of the 80h read
     Enter(0);
     EXPECT_EQ(hw.sim.RequestsText(), Join({kPresent, Read(0x6E), Read(0x7F), Write(0x7F, {0x01}),
                                            Read(0x80), Read(0x82, 2)}));
     EXPECT_TRUE(ui.pauses.empty());
     EXPECT_EQ(ui.messages, QStringList{kUnableToRead});
-    EXPECT_EQ(Position(0)->text(), "0");  // nothing meaningful was read
 
-    // Leaving reads the mode byte afresh and sets TEN and AEN in it; the table select that could
-    // not be read is left alone.
-    hw.sim.SetChipPresent(true);
+    // Leaving reads the mode byte afresh and sets TEN and AEN in it.
+    ClearRecords();
     Leave();
-    EXPECT_EQ(hw.sim.RequestsText(), Join({kPresent, Read(0x80), Write(0x80, {0x8B}), kPresent}));
+    EXPECT_EQ(hw.sim.RequestsText(),
+              Join({kPresent, Read(0x80), Write(0x80, {0x8B}), kPresent, Write(0x7F, {0x04})}));
 }
 
-TEST_F(ResistorPageTest, LeavingWritesNothingWhenNoModeByteCanBeRead) {
+TEST_F(ResistorPageTest, WithoutTheSettingsTableSelectedTheModeByteIsLeftAlone) {
     Open(0);
+    hw.sim.PokeTable(1, 0x80, 0x8B);
     hw.sim.SetChipPresent(false);
     Enter(0);
+    EXPECT_EQ(hw.sim.RequestsText(),
+              Join({kPresent, Read(0x6E), Read(0x7F), Write(0x7F, {0x01}), Read(0x82, 2)}));
+    EXPECT_TRUE(ui.pauses.empty());
+    EXPECT_EQ(ui.messages, QStringList{kUnableToRead});
+    EXPECT_EQ(Position(0)->text(), "0");  // nothing meaningful was read
+
+    // Back on leaving, the chip still has the user's table selected: nothing goes to its 80h, and
+    // the table select that could not be read is left alone too.
+    hw.sim.SetChipPresent(true);
+    ClearRecords();
     Leave();
-    EXPECT_EQ(hw.sim.RequestsText(), Join({kPresent, Read(0x80), kPresent}));
+    EXPECT_EQ(hw.sim.RequestsText(), Join({kPresent, kPresent}));
+    EXPECT_EQ(hw.sim.PeekTable(1, 0x80), 0x8B);
 }
 
 TEST_F(ResistorPageTest, WriteBitsWritesNeitherByteWhoseReadFailed) {
