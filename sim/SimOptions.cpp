@@ -56,6 +56,8 @@ bool ApplyFlag(SimOptions& options, const std::string& name) {
         options.noChip = true;
     } else if (name == "--help" || name == "-h") {
         options.help = true;
+    } else if (name == "--version") {
+        options.version = true;
     } else {
         return false;
     }
@@ -99,6 +101,7 @@ std::string SimOptions::Usage() {
            "  --no-chip          no chip on the bus\n"
            "  --status-byte HH   answer the status request with HH 00 D2\n"
            "  --help             this text\n"
+           "  --version          the program's name and version\n"
            "Commands on stdin, one a line: silent on|off, chip on|off, aux on|off, status HH,\n"
            "drop N [AFTER], garbage on|off, late MS, hangup [N], temp C, supply V, quit\n";
 }

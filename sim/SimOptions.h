@@ -17,6 +17,7 @@ struct SimOptions {
     bool noChip = false;
     std::optional<uint8_t> statusByte;
     bool help = false;
+    bool version = false;
 
     // nullopt (with a reason) when the arguments make no sense.
     static std::optional<SimOptions> Parse(const std::vector<std::string>& args,

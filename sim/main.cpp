@@ -10,6 +10,7 @@
 
 #include "BoardSim.h"
 #include "ConsoleCommands.h"
+#include "Qv7xVersion.h"
 #include "SimOptions.h"
 
 namespace {
@@ -81,6 +82,10 @@ int main(int argc, char** argv) {
     }
     if (options->help) {
         std::cout << sim::SimOptions::Usage();
+        return 0;
+    }
+    if (options->version) {
+        std::cout << VersionLine("qv7x-boardsim");
         return 0;
     }
     const int signals = BlockTerminationSignals();

@@ -5,6 +5,7 @@
 
 #include "CliArgs.h"
 #include "CliSession.h"
+#include "Qv7xVersion.h"
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     CliArgs parsed;
@@ -13,6 +14,10 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         err << "qv7x: " << error << "\n"
             << "Try 'qv7x --help'.\n";
         return ExitStatus::kUsage;
+    }
+    if (parsed.version) {
+        out << VersionLine("qv7x");
+        return ExitStatus::kDone;
     }
     if (parsed.help || parsed.command == "help") {
         out << HelpText(parsed.command == "help" && !parsed.operands.empty() ? parsed.operands[0]

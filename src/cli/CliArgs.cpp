@@ -75,6 +75,7 @@ const char* kGeneralHelp =
     "  --address HH    the software slave address (default A2)\n"
     "  -v, --verbose   the File page's status lines on stderr (dump, program)\n"
     "  -h, --help      this text, or a command's\n"
+    "  --version       the program's name and version\n"
     "\n"
     "Exit status: 0 done; 1 the board, the chip or a file failed; 2 a bad argument;\n"
     "program: 3 and above for a faulty section.\n";
@@ -115,6 +116,7 @@ class Parser {
         std::optional<std::string> inlineValue;
         std::string name = OptionName(arg, inlineValue);
         if (name == "-h" || name == "--help") return out_.help = true;
+        if (name == "--version") return out_.version = true;
         if (name == "-v" || name == "--verbose") return out_.verbose = true;
         if (name == "--hex" || name == "--csv") {
             used_.insert(name);

@@ -14,6 +14,7 @@ struct CliArgs {
     int variant = 0;         // --model
     uint8_t address = 0xA2;  // --address HH: the software slave address
     bool help = false;
+    bool version = false;  // --version: the name and version, nothing else
     bool verbose = false;  // the File page's status lines on stderr
     // Subcommand options.
     std::optional<int> table;   // get, set: --table N
