@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr int kGroup = 8;  // an aligned group of EEPROM addresses
-constexpr int kEepromWriteMs = 20;
-
 std::string Hex(int byte) {
     char text[4];
     std::snprintf(text, sizeof text, "%02X", byte & 0xFF);
@@ -115,18 +112,7 @@ int RunSet(CliSession& s) {
     if (!Bytes(s, 1, bytes)) return ExitStatus::kUsage;
     if (address + bytes.size() > 256) return s.Fail("the bytes run past FFh", ExitStatus::kUsage);
     if (!s.Connect()) return ExitStatus::kFailed;
-    auto write = [&] {
-        // Pieces end at the next multiple of eight, so no block leaves its EEPROM group.
-        for (size_t done = 0; done < bytes.size();) {
-            int at = address + static_cast<int>(done);
-            size_t piece = std::min<size_t>(bytes.size() - done, kGroup - at % kGroup);
-            std::vector<uint8_t> data(bytes.begin() + done, bytes.begin() + done + piece);
-            if (!s.Bus().Write(static_cast<uint8_t>(at), data)) return false;
-            done += piece;
-            if (done < bytes.size()) s.Bus().Pause(kEepromWriteMs);
-        }
-        return true;
-    };
+    auto write = [&] { return s.Bus().WriteInGroups(address, bytes); };
     std::string error;
     return s.WithTable(write, error) ? ExitStatus::kDone : s.Fail(error);
 }

@@ -80,16 +80,10 @@ const char* kGeneralHelp =
     "Exit status: 0 done; 1 the board, the chip or a file failed; 2 a bad argument;\n"
     "program: 3 and above for a faulty section.\n";
 
-bool ParseModel(std::string text, int& variant) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    const std::map<std::string, int> models = {
-        {"QV7A", Variant::kQV7A},  {"QV7C", Variant::kQV7C},       {"QV7D", Variant::kQV7DE},
-        {"QV7E", Variant::kQV7DE}, {"QV7D/QV7E", Variant::kQV7DE}, {"QV7B", Variant::kQV7B}};
-    auto found = models.find(text);
-    if (found == models.end()) return false;
-    variant = found->second;
-    return true;
+bool ParseModel(const std::string& text, int& variant) {
+    std::optional<int> named = VariantNamed(text);
+    if (named) variant = *named;
+    return named.has_value();
 }
 
 // Splits "--name=value"; returns the name.

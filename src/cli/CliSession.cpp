@@ -5,7 +5,7 @@
 #include <ostream>
 #include <thread>
 
-#include "MemoryMap.h"
+#include "TableSelection.h"
 
 CliSession::CliSession(const CliArgs& a, std::ostream& o, std::ostream& e)
     : args(a), out(o), err(e) {}
@@ -50,22 +50,18 @@ std::string CliSession::ChipSilent() const {
 }
 
 bool CliSession::WithTable(const std::function<bool()>& work, std::string& error) {
-    if (!args.table) {
-        bool ok = work();
-        if (!ok) error = ChipSilent();
-        return ok;
+    switch (WithTableSelected(Bus(), args.table, work)) {
+        case TableAccess::kDone:
+            return true;
+        case TableAccess::kSelectUnread:
+            error = ChipSilent() + " (reading the table select)";
+            return false;
+        case TableAccess::kNotRestored:
+            error = ChipSilent() + " (putting the table select back)";
+            return false;
+        case TableAccess::kFailed:
+            break;
     }
-    uint8_t saved = 0;
-    if (!Bus().ReadByte(Reg::kTableSelect, saved)) {
-        error = ChipSilent() + " (reading the table select)";
-        return false;
-    }
-    bool ok = Bus().WriteByte(Reg::kTableSelect, static_cast<uint8_t>(*args.table));
-    ok = ok && work();
-    if (!Bus().WriteByte(Reg::kTableSelect, saved) && ok) {
-        error = ChipSilent() + " (putting the table select back)";
-        return false;
-    }
-    if (!ok && error.empty()) error = ChipSilent();
-    return ok;
+    if (error.empty()) error = ChipSilent();
+    return false;
 }

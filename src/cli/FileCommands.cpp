@@ -3,7 +3,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <ostream>
 
 #include "CliSession.h"
@@ -44,25 +43,11 @@ bool Areas(CliSession& s, DumpAreas& areas) {
         areas = DumpAreas::All();
         return true;
     }
-    const std::map<std::string, bool DumpAreas::*> names = {
-        {"main", &DumpAreas::mainDevice},
-        {"table0", &DumpAreas::table0},
-        {"settings", &DumpAreas::deviceSettings},
-        {"lut0", &DumpAreas::resistor0},
-        {"lut1", &DumpAreas::resistor1}};
-    for (const std::string& name : s.args.operands) {
-        if (name == "all") {
-            areas = DumpAreas::All();
-            continue;
-        }
-        auto found = names.find(name);
-        if (found == names.end()) {
-            s.Fail("unknown area " + name + " (main, table0, settings, lut0, lut1, all)",
-                   ExitStatus::kUsage);
+    for (const std::string& name : s.args.operands)
+        if (!areas.Tick(name)) {
+            s.Fail("unknown area " + name + " (" + DumpAreas::kNames + ")", ExitStatus::kUsage);
             return false;
         }
-        areas.*(found->second) = true;
-    }
     return true;
 }
 

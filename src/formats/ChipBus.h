@@ -29,4 +29,12 @@ class ChipBus {
         return ok;
     }
     bool WriteByte(uint8_t address, uint8_t data) { return Write(address, {data}); }
+
+    // Bytes from `address` on, in pieces that end at the next multiple of eight so that no block
+    // leaves its EEPROM group, with the write time between pieces. Stops at the first piece that
+    // fails.
+    bool WriteInGroups(uint8_t address, const std::vector<uint8_t>& bytes);
+
+    static constexpr int kEepromGroup = 8;
+    static constexpr int kEepromWriteMs = 20;
 };

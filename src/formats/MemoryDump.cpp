@@ -1,6 +1,7 @@
 #include "MemoryDump.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "ChipBus.h"
 #include "MemoryMap.h"
@@ -86,6 +87,25 @@ class Dump {
 };
 
 }  // namespace
+
+bool DumpAreas::Tick(const std::string& name) {
+    if (name == "all") {
+        *this = All();
+        return true;
+    }
+    static const std::pair<const char*, bool DumpAreas::*> kAreas[] = {
+        {"main", &DumpAreas::mainDevice},
+        {"table0", &DumpAreas::table0},
+        {"settings", &DumpAreas::deviceSettings},
+        {"lut0", &DumpAreas::resistor0},
+        {"lut1", &DumpAreas::resistor1}};
+    for (const auto& [areaName, field] : kAreas)
+        if (name == areaName) {
+            this->*field = true;
+            return true;
+        }
+    return false;
+}
 
 std::vector<DumpSection> DumpSectionsFor(int deviceVariant, const DumpAreas& areas) {
     std::vector<DumpSection> sections;

@@ -20,6 +20,10 @@ struct DumpAreas {
 
     bool Any() const { return mainDevice || table0 || deviceSettings || resistor0 || resistor1; }
     static DumpAreas All() { return {true, true, true, true, true}; }
+    // Ticks the area a script names: main, table0, settings, lut0, lut1, or all of them with
+    // all. False for any other name.
+    bool Tick(const std::string& name);
+    static constexpr const char* kNames = "main, table0, settings, lut0, lut1, all";
 };
 
 // One ticked area: where it lies on the chip and how it stands in the file.

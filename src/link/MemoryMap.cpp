@@ -1,5 +1,7 @@
 #include "MemoryMap.h"
 
+#include <map>
+
 int SettingsTableFor(int deviceVariant) { return deviceVariant == Variant::kQV7B ? 3 : 1; }
 
 int LutTableFor(int deviceVariant, int resistor) {
@@ -37,4 +39,15 @@ ModelPresentation PresentationFor(int deviceVariant) {
         default:
             return {true, true, false, true};
     }
+}
+
+std::optional<int> VariantNamed(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    static const std::map<std::string, int> kModels = {
+        {"QV7A", Variant::kQV7A},  {"QV7C", Variant::kQV7C},       {"QV7D", Variant::kQV7DE},
+        {"QV7E", Variant::kQV7DE}, {"QV7D/QV7E", Variant::kQV7DE}, {"QV7B", Variant::kQV7B}};
+    auto found = kModels.find(text);
+    if (found == kModels.end()) return std::nullopt;
+    return found->second;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // Index of the chosen model, in the order of the model-selection dialog (not of the names).
@@ -80,6 +81,8 @@ int SettingsTableFor(int deviceVariant);
 int LutTableFor(int deviceVariant, int resistor);
 int LutEntryTemperature(uint8_t address);
 std::string ModelListName(int deviceVariant);
+// The model a script names: QV7A, QV7B, QV7C, QV7D/QV7E, QV7D or QV7E, in any letter case.
+std::optional<int> VariantNamed(std::string name);
 
 // Which converter rows, labels and password controls a model shows.
 struct ModelPresentation {

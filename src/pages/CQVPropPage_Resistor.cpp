@@ -13,13 +13,8 @@
 #include "EvalBoard.h"
 #include "MemoryMap.h"
 #include "PageNumberBox.h"
-#include "Transactions.h"
 
 namespace {
-
-constexpr int kMaxPosition = 255;
-constexpr int kEepromWriteMs = 20;
-constexpr uint8_t kPositionAddress[] = {Reg::kResistor0, Reg::kResistor1};
 
 const QString kCommError = "Communication Error.";
 
@@ -35,12 +30,11 @@ QLabel* Wrapped(const QString& text) {
     return label;
 }
 
-int BitOf(uint8_t byte, uint8_t mask) { return (byte & mask) ? 1 : 0; }
-
 }  // namespace
 
 CQVPropPage_Resistor::CQVPropPage_Resistor(PageContext context)
-    : QVPropertyPage(context, "Manual Resistor Control") {
+    : QVPropertyPage(context, "Manual Resistor Control"),
+      chip_(Board(), [this](int milliseconds) { Pause(milliseconds); }) {
     auto* manual = new QGroupBox("Manual Resistor Control -- Automatic updates are disabled.");
     auto* resistors = new QHBoxLayout(manual);
     for (int r = 0; r < kResistors; ++r) resistors->addWidget(BuildResistor(r));
@@ -118,129 +112,75 @@ QGroupBox* CQVPropPage_Resistor::BuildRemain() {
 void CQVPropPage_Resistor::OnInitDialog() {
     const int table = SettingsTableFor(App().DeviceVariant);
     for (int r = 0; r < kResistors; ++r)
-        addressLabels_[r] =
-            QString::asprintf("Address: %02Xh (Table %d)", kPositionAddress[r], table);
+        addressLabels_[r] = QString::asprintf("Address: %02Xh (Table %d)",
+                                              ManualResistors::PositionAddress(r), table);
     ShowFields();
-    for (PageNumberBox* box : positionBoxes_) box->SetRange(0, kMaxPosition);
+    for (PageNumberBox* box : positionBoxes_) box->SetRange(0, ManualResistors::kMaxPosition);
     remain_ = 0;
 }
 
-std::optional<uint8_t> CQVPropPage_Resistor::Read(uint8_t address, bool& ok) {
-    TransferResult r = ReadByteAt(Board(), Device(), address);
-    ok = ok && r.ok;
-    return r.ok ? std::optional<uint8_t>(r.bytes[0]) : std::nullopt;
-}
-
-void CQVPropPage_Resistor::Write(uint8_t address, uint8_t value, bool& ok) {
-    ok = WriteByteAt(Board(), Device(), address, value).ok && ok;
-}
-
 void CQVPropPage_Resistor::ShowLogicStates(uint8_t logic) {
-    hizsta_ = BitOf(logic, Bit::HIZSTA);
-    hizco_ = BitOf(logic, Bit::HIZCO);
+    hizsta_ = ManualResistors::Bit(logic, Bit::HIZSTA);
+    hizco_ = ManualResistors::Bit(logic, Bit::HIZCO);
 }
 
-std::optional<uint8_t> CQVPropPage_Resistor::ModeToModify(bool& ok) {
-    if (savedMode_) return savedMode_;
-    return Read(Reg::kMode, ok);
-}
-
-// Boxes whose read failed keep what they showed; a mode byte that could not be read is never
-// written back with TEN cleared, so the look-up then stays as the chip had it. Without the
-// settings table selected, 80h is a byte of whatever table is, and is left alone.
+// Boxes whose read failed keep what they showed.
 void CQVPropPage_Resistor::OnSetActive() {
-    savedMode_.reset();
-    savedTableSelect_.reset();
-    settingsSelected_ = false;
-    if (!Board().BoardPresent()) return;
-    bool ok = true;
-    if (auto logic = Read(Reg::kLogicStates, ok)) ShowLogicStates(*logic);
-    savedTableSelect_ = Read(Reg::kTableSelect, ok);
-    settingsSelected_ = true;
-    Write(Reg::kTableSelect, static_cast<uint8_t>(SettingsTableFor(App().DeviceVariant)),
-          settingsSelected_);
-    ok = ok && settingsSelected_;
-    if (settingsSelected_) savedMode_ = Read(Reg::kMode, ok);
-    if (savedMode_) {
-        Write(Reg::kMode, *savedMode_ & ~Bit::TEN, ok);
-        Pause(kEepromWriteMs);
+    const ManualResistors::Entry e = chip_.Enter(Device(), App().DeviceVariant);
+    if (!e.present) return;
+    if (e.logic) ShowLogicStates(*e.logic);
+    if (e.mode) {
         ten_ = 0;
-        aen_ = BitOf(*savedMode_, Bit::AEN);
+        aen_ = ManualResistors::Bit(*e.mode, Bit::AEN);
     }
-    TransferResult positions = ReadBlockAt(Board(), Device(), Reg::kResistor0, kResistors);
-    ok = ok && positions.ok;
-    if (positions.ok) positions_ = {positions.bytes[0], positions.bytes[1]};
+    if (e.positions) positions_ = {(*e.positions)[0], (*e.positions)[1]};
     ShowFields();
-    if (!ok) Message("Communication Error.  Unable to read from the device.");
+    if (!e.ok) Message("Communication Error.  Unable to read from the device.");
 }
 
-// TEN and AEN end up set whatever they were on entry; the saved mode byte is not written back
-// itself. A table-select byte whose read failed is not written back either.
 bool CQVPropPage_Resistor::OnKillActive() {
     if (!TakeBoxes()) return false;
-    if (remain_) return true;
-    if (Board().BoardPresent() && settingsSelected_) {
-        bool ok = true;
-        if (auto mode = ModeToModify(ok)) Write(Reg::kMode, *mode | Bit::TEN | Bit::AEN, ok);
-    }
-    if (Board().BoardPresent() && savedTableSelect_) {
-        bool ok = true;
-        Write(Reg::kTableSelect, *savedTableSelect_, ok);
-    }
+    if (!remain_) chip_.Leave(Device());
     return true;
 }
 
 void CQVPropPage_Resistor::OnReadPosition(int r) {
     if (!TakeBoxes() || !Board().BoardPresent()) return;
     bool ok = true;
-    if (auto position = Read(kPositionAddress[r], ok)) positions_[r] = *position;
+    if (auto position = chip_.ReadPosition(Device(), r, ok)) positions_[r] = *position;
     ShowFields();
     if (!ok) Message(kCommError);
 }
 
 void CQVPropPage_Resistor::OnWritePosition(int r) {
     if (!TakeBoxes()) return;
-    if (positions_[r] < 0 || positions_[r] > kMaxPosition) {
+    if (positions_[r] < 0 || positions_[r] > ManualResistors::kMaxPosition) {
         Message(QString("Invalid Resistor %1 value.").arg(r));
         return;
     }
     if (!Board().BoardPresent()) return;
-    bool ok = true;
-    Write(kPositionAddress[r], static_cast<uint8_t>(positions_[r]), ok);
-    if (!ok) Message(kCommError);
+    if (!chip_.WritePosition(Device(), r, static_cast<uint8_t>(positions_[r]))) Message(kCommError);
 }
 
 void CQVPropPage_Resistor::OnReadBits() {
     if (!TakeBoxes() || !Board().BoardPresent()) return;
     bool ok = true;
-    if (auto logic = Read(Reg::kLogicStates, ok)) ShowLogicStates(*logic);
-    if (auto mode = Read(Reg::kMode, ok)) {
-        savedMode_ = mode;
-        ten_ = BitOf(*mode, Bit::TEN);
-        aen_ = BitOf(*mode, Bit::AEN);
+    const ManualResistors::Bits bits = chip_.ReadBits(Device(), ok);
+    if (bits.logic) ShowLogicStates(*bits.logic);
+    if (bits.mode) {
+        ten_ = ManualResistors::Bit(*bits.mode, Bit::TEN);
+        aen_ = ManualResistors::Bit(*bits.mode, Bit::AEN);
     }
     ShowFields();
     if (!ok) Message(kCommError);
 }
 
-// Asks the board before taking the boxes. Each byte is changed only in the bits the page owns;
-// a byte whose read failed is not written at all.
+// Asks the board before taking the boxes.
 void CQVPropPage_Resistor::OnWriteBits() {
     if (!Board().BoardPresent() || !TakeBoxes()) return;
     bool ok = true;
-    if (auto logic = Read(Reg::kLogicStates, ok)) {
-        uint8_t v = *logic & ~(Bit::HIZSTA | Bit::HIZCO);
-        if (hizsta_) v |= Bit::HIZSTA;
-        if (hizco_) v |= Bit::HIZCO;
-        Write(Reg::kLogicStates, v, ok);
-    }
-    if (auto mode = ModeToModify(ok)) {
-        uint8_t v = *mode & ~(Bit::TEN | Bit::AEN);
-        if (ten_) v |= Bit::TEN;
-        if (aen_) v |= Bit::AEN;
-        Write(Reg::kMode, v, ok);
-    }
-    if (auto logic = Read(Reg::kLogicStates, ok)) ShowLogicStates(*logic);
+    const ManualResistors::BitChoice bits{ten_ != 0, aen_ != 0, hizsta_ != 0, hizco_ != 0};
+    if (auto logic = chip_.WriteBits(Device(), bits, ok)) ShowLogicStates(*logic);
     ShowFields();
     if (!ok) Message(kCommError);
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "ManualResistors.h"
 #include "QVPropertyPage.h"
 
 class PageNumberBox;
@@ -27,7 +28,7 @@ class CQVPropPage_Resistor : public QVPropertyPage {
     void OnSetActive() override;
 
   private:
-    static constexpr int kResistors = 2;
+    static constexpr int kResistors = ManualResistors::kCount;
 
     QGroupBox* BuildResistor(int resistor);
     QWidget* BuildBits();
@@ -38,13 +39,7 @@ class CQVPropPage_Resistor : public QVPropertyPage {
     void OnReadBits();
     void OnWriteBits();
 
-    // One read; empty when it failed (its byte means nothing). `ok` turns false on failure.
-    std::optional<uint8_t> Read(uint8_t address, bool& ok);
-    void Write(uint8_t address, uint8_t value, bool& ok);
     void ShowLogicStates(uint8_t logic);
-    // The mode byte whose upper bits a write of TEN and AEN keeps: the one saved, or, when the
-    // saved one could not be read, the chip's current one. Empty when neither is known.
-    std::optional<uint8_t> ModeToModify(bool& ok);
 
     int ten_ = 0;
     int aen_ = 0;
@@ -53,11 +48,8 @@ class CQVPropPage_Resistor : public QVPropertyPage {
     std::array<int, kResistors> positions_{0, 0};
     int remain_ = 0;
     std::array<QString, kResistors> addressLabels_;
-    // Empty when their reads at activation (or "Read &Bits") failed.
-    std::optional<uint8_t> savedMode_;
-    std::optional<uint8_t> savedTableSelect_;
-    // Whether entering selected the settings table; 80h of any other table is not the mode byte.
-    bool settingsSelected_ = false;
+    // The saved mode byte and table select, and the rules that write them back.
+    ManualResistors chip_;
 
     std::array<PageNumberBox*, kResistors> positionBoxes_{};
 };
