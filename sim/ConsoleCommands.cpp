@@ -1,5 +1,6 @@
 #include "ConsoleCommands.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <sstream>
 
@@ -13,10 +14,13 @@ bool ParseOnOff(const std::string& text, bool& on) {
     return true;
 }
 
+// The simulator runs inside the test programs too, under whatever locale they set: a decimal
+// point is read without the C library's locale.
 bool ParseDouble(const std::string& text, double& value) {
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return !text.empty() && end == text.c_str() + text.size();
+    const char* first = text.data() + (text.size() > 1 && text[0] == '+' ? 1 : 0);
+    const char* end = text.data() + text.size();
+    auto [stop, failure] = std::from_chars(first, end, value);
+    return !text.empty() && failure == std::errc() && stop == end;
 }
 
 bool ParseLong(const std::string& text, int base, long& value) {

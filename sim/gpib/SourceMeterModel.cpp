@@ -1,8 +1,7 @@
 #include "SourceMeterModel.h"
 
 #include <cctype>
-#include <cstdio>
-#include <cstdlib>
+#include <charconv>
 #include <vector>
 
 namespace gpibsim {
@@ -30,10 +29,25 @@ std::vector<std::string> Split(const std::string& text, char separator) {
     return parts;
 }
 
+// The instrument speaks "%+.6E" with a decimal point whatever locale the program that loaded
+// this library runs in, so no conversion here goes through the C library's locale.
 std::string Number(double value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%+.6E", value);
-    return text;
+    auto [end, failure] =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 6);
+    if (failure != std::errc()) return "+0.000000E+00";
+    std::string number = Upper(std::string(text, end));
+    return number[0] == '-' ? number : "+" + number;
+}
+
+// Like the instrument, takes the number at the front of the argument and ignores the rest.
+double LeadingNumber(const std::string& argument) {
+    const char* first = argument.data();
+    const char* last = first + argument.size();
+    if (first != last && *first == '+') ++first;
+    double value = 0;
+    std::from_chars(first, last, value);
+    return value;
 }
 
 }  // namespace
@@ -67,12 +81,12 @@ std::optional<std::string> SourceMeterModel::Command(const std::string& command)
     if (header == "SOUR:VOLT:LEV:AMPL?") return Number(voltLevel);
     if (header == "SOUR:CURR:LEV:AMPL?") return Number(currLevel);
     if (header == "SOUR:VOLT:IMM:AMPL" || header == "SOUR:VOLT:LEV:AMPL") {
-        voltLevel = std::strtod(argument.c_str(), nullptr);
+        voltLevel = LeadingNumber(argument);
         if (onVoltLevel) onVoltLevel(voltLevel);
         return std::nullopt;
     }
     if (header == "SOUR:CURR:IMM:AMPL" || header == "SOUR:CURR:LEV:AMPL") {
-        currLevel = std::strtod(argument.c_str(), nullptr);
+        currLevel = LeadingNumber(argument);
         return std::nullopt;
     }
     if (header == "FORM:ELEM") {

@@ -1,9 +1,9 @@
 #include "Conversions.h"
 
-#include <cerrno>
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+#include <system_error>
 
 namespace {
 
@@ -32,9 +32,8 @@ int ParseHexPair(const std::optional<std::string_view>& text, uint8_t& out) {
 }
 
 std::string FormatHexPair(uint8_t value) {
-    char text[3];
-    std::snprintf(text, sizeof text, "%02X", value);
-    return text;
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    return {kDigits[value >> 4], kDigits[value & 0x0F]};
 }
 
 double DecodeTemperature(uint8_t msb, uint8_t lsb, bool celsius) {
@@ -43,10 +42,20 @@ double DecodeTemperature(uint8_t msb, uint8_t lsb, bool celsius) {
     return celsius ? value : value * 1.8 + 32;
 }
 
+// std::to_chars with a precision writes what printf writes in the "C" locale, whatever locale
+// the desktop's language put in force.
 std::string FormatReal(double value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.15g", value);
-    return text;
+    auto [end, failure] =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15);
+    return failure == std::errc() ? std::string(text, end) : std::string();
+}
+
+std::string FormatFixed(double value, int decimals) {
+    char text[400];  // the longest double in fixed notation with a few decimals
+    auto [end, failure] =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    return failure == std::errc() ? std::string(text, end) : std::string();
 }
 
 namespace {
@@ -62,31 +71,45 @@ bool IsDecimalNumberChar(char c) {
     return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
 }
 
+// std::from_chars reads the whole text as one number, never in the locale's notation; it takes
+// no '+', so a plus sign (and only a plus sign) is stepped over here.
+template <typename Number>
+bool ParseEntireText(std::string_view body, Number& value) {
+    if (body.size() > 1 && body[0] == '+' && body[1] != '-') body.remove_prefix(1);
+    const char* end = body.data() + body.size();
+    auto [stop, failure] = std::from_chars(body.data(), end, value);
+    return failure == std::errc() && stop == end;
+}
+
 }  // namespace
 
 bool ParseDecimalReal(std::string_view text, double& out) {
-    std::string body(TrimBlanks(text));
+    std::string_view body = TrimBlanks(text);
     if (body.empty()) return false;
     for (char c : body)
         if (!IsDecimalNumberChar(c)) return false;  // no hex, inf or nan
-    char* end = nullptr;
-    double value = std::strtod(body.c_str(), &end);
-    if (end != body.c_str() + body.size()) return false;
+    double value = 0;
+    if (!ParseEntireText(body, value)) return false;
     if (value == 0 && body[0] != '0') return false;
     out = value;
     return true;
 }
 
+bool ParseTypedReal(std::string_view text, double& out) {
+    if (ParseDecimalReal(text, out)) return true;
+    if (std::count(text.begin(), text.end(), ',') != 1 || text.find('.') != text.npos) return false;
+    std::string pointed(text);
+    pointed[pointed.find(',')] = '.';
+    return ParseDecimalReal(pointed, out);
+}
+
 bool ParseWholeNumber(std::string_view text, int& out) {
-    std::string body(TrimBlanks(text));
+    std::string_view body = TrimBlanks(text);
     if (body.empty()) return false;
-    size_t digits = (body[0] == '+' || body[0] == '-') ? 1 : 0;
-    if (digits == body.size()) return false;
-    for (size_t i = digits; i < body.size(); ++i)
+    for (size_t i = (body[0] == '+' || body[0] == '-') ? 1 : 0; i < body.size(); ++i)
         if (body[i] < '0' || body[i] > '9') return false;
-    errno = 0;
-    long long value = std::strtoll(body.c_str(), nullptr, 10);
-    if (errno == ERANGE || value < INT32_MIN || value > INT32_MAX) return false;
-    out = static_cast<int>(value);
+    int32_t value = 0;
+    if (!ParseEntireText(body, value)) return false;
+    out = value;
     return true;
 }

@@ -1,4 +1,7 @@
 // Byte texts and converter-word conversions shared by every page. Plain C++, no Qt.
+// Every number is written and read in the program's own notation (a decimal point) whatever the
+// locale the desktop's language puts in force: nothing here goes through the C library's
+// locale-dependent conversions.
 #pragma once
 
 #include <cstdint>
@@ -29,9 +32,16 @@ double DecodeTemperature(uint8_t msb, uint8_t lsb, bool celsius);
 
 // "%.15g": the shortest general form with up to 15 significant digits (100, 38.1475, 3.2768).
 std::string FormatReal(double value);
+// "%.Nf" with N = decimals: the sweep voltages and the logged temperatures ("%2.4f" is
+// FormatFixed(v, 4); the width never matters with four decimals).
+std::string FormatFixed(double value, int decimals);
 
 // A decimal real number with optional blanks or tabs around it. Refuses an empty text, text that
 // is not entirely one number, and a zero whose text does not begin with the digit 0.
 bool ParseDecimalReal(std::string_view text, double& out);
+// What a box that takes a real number accepts: ParseDecimalReal, or the same text with one comma
+// in place of the point (the numeric keypad of a desktop whose language writes a decimal comma
+// types one). Any other comma is refused.
+bool ParseTypedReal(std::string_view text, double& out);
 // A whole decimal number (optional sign) with optional blanks or tabs around it, within 32 bits.
 bool ParseWholeNumber(std::string_view text, int& out);

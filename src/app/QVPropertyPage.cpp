@@ -77,8 +77,12 @@ void QVPropertyPage::BindWhole(QLineEdit* box, int* field) {
 
 void QVPropertyPage::BindReal(QLineEdit* box, double* field) {
     bindings_.push_back({[=, this] {
-                             return ParseDecimalReal(box->text().toStdString(), *field) ||
-                                    Refuse(box, "Please enter a number.");
+                             if (!ParseTypedReal(box->text().toStdString(), *field))
+                                 return Refuse(box, "Please enter a number.");
+                             // a comma typed out of habit is shown back as the point it stood for
+                             if (box->text().contains(','))
+                                 box->setText(box->text().replace(',', '.'));
+                             return true;
                          },
                          [=] { box->setText(QString::fromStdString(FormatReal(*field))); }});
 }

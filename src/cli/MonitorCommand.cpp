@@ -55,11 +55,12 @@ std::string Line(const Reading& r, bool csv, double seconds) {
     char text[320];
     if (csv)
         std::snprintf(text, sizeof text,
-                      "%.1f,%s,%s,%s,%s,%s,%s,%02X,%02X,%02X,%02X,%02X,%02X,%02X\n", seconds,
-                      FormatReal(r.temperature).c_str(), FormatReal(r.volts[0]).c_str(),
-                      FormatReal(r.volts[1]).c_str(), FormatReal(r.volts[2]).c_str(),
-                      FormatReal(r.volts[3]).c_str(), FormatReal(r.volts[4]).c_str(), r.logic,
-                      r.updates, r.alarm0, r.alarm1, r.index, r.r0, r.r1);
+                      "%s,%s,%s,%s,%s,%s,%s,%02X,%02X,%02X,%02X,%02X,%02X,%02X\n",
+                      FormatFixed(seconds, 1).c_str(), FormatReal(r.temperature).c_str(),
+                      FormatReal(r.volts[0]).c_str(), FormatReal(r.volts[1]).c_str(),
+                      FormatReal(r.volts[2]).c_str(), FormatReal(r.volts[3]).c_str(),
+                      FormatReal(r.volts[4]).c_str(), r.logic, r.updates, r.alarm0, r.alarm1,
+                      r.index, r.r0, r.r1);
     else
         std::snprintf(text, sizeof text,
                       "T %s C  Vcc %s V  MON1 %s V  MON2 %s V  MON3 %s V  MON4 %s V  "

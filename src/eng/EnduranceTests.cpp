@@ -144,9 +144,11 @@ void LogTemperature(const EngHost& host, int samples, int delayMs) {
         const std::vector<uint8_t>& b = read.bytes;
         auto word = [&](int i) { return b[2 * i] * 256 + b[2 * i + 1]; };
         const double celsius = DecodeTemperature(b[0], b[1], true);
-        log.Write(Printf("%d\t%d\t%3.4f\t%d\t%d\t%d\t%d\r\n", time, word(0), celsius, word(1),
+        const std::string tempC = FormatFixed(celsius, 4);  // "%3.4f"
+        log.Write(Printf("%d\t%d\t%s\t%d\t%d\t%d\t%d\r\n", time, word(0), tempC.c_str(), word(1),
                          word(2), word(3), word(4)));
-        host.status(QString::asprintf("Sample %d: %d.  \u00B0C:%3.4f", sample, word(0), celsius));
+        host.status(
+            QString::asprintf("Sample %d: %d.  \u00B0C:%s", sample, word(0), tempC.c_str()));
         host.Pause(delayMs);
         time += delayMs;
     }

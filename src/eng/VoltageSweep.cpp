@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Conversions.h"
 #include "EngHost.h"
 #include "EvalBoard.h"
 #include "MemoryMap.h"
@@ -23,10 +24,6 @@ struct InputLog {
     int input;  // which converter word goes into it
     TextFile file;
 };
-
-std::string Printf(const char* format, double value) {
-    return QString::asprintf(format, value).toStdString();
-}
 
 std::string Header(const VoltageSweepSettings& s) {
     std::string header = "Force";
@@ -118,12 +115,13 @@ void RunVoltageSweep(const EngHost& host, SourceMeter& meter, const VoltageSweep
     uint8_t words[Reg::kConverterBlockLength] = {};
     double volts = plan.first;
     for (int point = 0; point < plan.points; ++point, volts += s.step) {
-        meter.WriteUnchecked(Printf(":SOUR:VOLT:RANG:AUTO OFF;:SOUR:VOLT:IMM:AMPL %2.4f", volts));
+        meter.WriteUnchecked(":SOUR:VOLT:RANG:AUTO OFF;:SOUR:VOLT:IMM:AMPL " +
+                             FormatFixed(volts, 4));
         host.Pause(s.delay);
         std::string reading;
         if (!meter.Query(":VOLT:RANG:AUTO OFF;:READ?", reading, "ibwrt Error", "ibrd Error"))
             return meter.Abandon();
-        logs.WriteAll(Printf("\r\n%2.4f", volts));
+        logs.WriteAll("\r\n" + FormatFixed(volts, 4));
         for (int sample = 0; sample < s.samples; ++sample) {
             host.Pause(kSampleWaitMs);
             ReadConverters(host, words);

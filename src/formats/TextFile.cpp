@@ -1,7 +1,6 @@
 #include "TextFile.h"
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstring>
 #include <filesystem>
 
@@ -26,22 +25,6 @@ bool TextFile::CreateWithFolder(const std::string& path) {
     path_ = path;
     error_ = reason;
     return false;
-}
-
-bool TextFile::Format(const char* format, ...) {
-    char text[256];
-    va_list args;
-    va_start(args, format);
-    int length = std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    if (length < 0) return false;
-    if (static_cast<size_t>(length) < sizeof text) return Write(std::string_view(text, length));
-    std::string longer(static_cast<size_t>(length) + 1, '\0');
-    va_start(args, format);
-    std::vsnprintf(longer.data(), longer.size(), format, args);
-    va_end(args);
-    longer.pop_back();
-    return Write(longer);
 }
 
 bool TextFile::Write(std::string_view text) {

@@ -20,8 +20,6 @@ class TextFile {
     bool CreateWithFolder(const std::string& path);
     // The bytes as they stand (line ends included by the caller). False once anything failed.
     bool Write(std::string_view text);
-    // printf-style formatting of one piece of text, written like Write.
-    bool Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // Flushes and closes. False when this or any earlier step failed.
     bool Close();
 

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <locale.h>
 
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <string>
 
 #include "Conversions.h"
 #include "QVPropertyPage.h"
@@ -71,4 +76,77 @@ TEST(NumberBoxes, RealsAndWholeNumbers) {
         EXPECT_FALSE(ParseWholeNumber(bad, whole)) << bad;
     EXPECT_EQ(FormatReal(38.1475), "38.1475");
     EXPECT_EQ(FormatReal(0.0001 * 1000000), "100");
+}
+
+// The runs under a language with a decimal comma prove nothing unless that language is in
+// force: the C library itself writes a comma there (a locale that was never generated fails here).
+TEST(Locale, TheLanguageOfTheRunIsInForce) {
+    const char* all = std::getenv("LC_ALL");
+    const char* lang = all && *all ? all : std::getenv("LANG");
+    const std::string name = lang ? lang : "";
+    const bool comma = name.starts_with("de_DE") || name.starts_with("fr_FR");
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f", 0.5);
+    EXPECT_EQ(std::string(text), comma ? "0,5" : "0.5") << "locale " << name;
+}
+
+// What printf writes in the "C" locale, whatever locale is in force.
+std::string CPrintf(const char* format, double value) {
+    locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+    locale_t previous = uselocale(c);
+    char text[512];
+    std::snprintf(text, sizeof text, format, value);
+    uselocale(previous);
+    freelocale(c);
+    return text;
+}
+
+TEST(NumberText, ThePointWhateverTheLocale) {
+    const double values[] = {
+        38.1475, 0.5,       -0.5,         100,     3.2768,  1.25001728, 1e-7,
+        1.5e20,  0.1 + 0.2, 2.0 / 3,      0,       -0.0,    5e-324,     1.7976931348623157e308,
+        25.5,    -128,      127.99609375, 0.00005, 0.00015, 12345.67895};
+    for (double v : values) {
+        EXPECT_EQ(FormatReal(v), CPrintf("%.15g", v)) << v;
+        EXPECT_EQ(FormatFixed(v, 4), CPrintf("%2.4f", v)) << v;
+        EXPECT_EQ(FormatFixed(v, 1), CPrintf("%.1f", v)) << v;
+    }
+    EXPECT_EQ(FormatFixed(0.5, 4), "0.5000");
+    EXPECT_EQ(FormatReal(1.25001728), "1.25001728");
+}
+
+TEST(NumberText, TextsAreReadInTheProgramsNotationOnly) {
+    double real = -1;
+    EXPECT_TRUE(ParseDecimalReal("0.5", real));
+    EXPECT_DOUBLE_EQ(real, 0.5);
+    EXPECT_TRUE(ParseDecimalReal("+1.5e1", real));
+    EXPECT_DOUBLE_EQ(real, 15);
+    for (const char* bad : {"0,5", "1,000", "+-1", "1e999", "+"})
+        EXPECT_FALSE(ParseDecimalReal(bad, real)) << bad;
+    int whole = 0;
+    EXPECT_TRUE(ParseWholeNumber("+7", whole));
+    EXPECT_EQ(whole, 7);
+    EXPECT_TRUE(ParseWholeNumber("-2147483648", whole));
+    EXPECT_EQ(whole, INT32_MIN);
+    for (const char* bad : {"+-7", "1,0", "2147483648", "+"})
+        EXPECT_FALSE(ParseWholeNumber(bad, whole)) << bad;
+}
+
+TEST(NumberText, ACommaTypedOutOfHabitStandsForThePoint) {
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;
+    } cases[] = {
+        {"0,5", true, 0.5},    {"-0,5", true, -0.5}, {" 38,1475 ", true, 38.1475},
+        {",5", true, 0.5},     {"1,", true, 1},      {"0,0", true, 0},
+        {"0.5", true, 0.5},    {"1,2,3", false, 0},  {"1.2,3", false, 0},
+        {"1,2.3", false, 0},   {",", false, 0},      {"1.000,5", false, 0},
+        {"1 000,5", false, 0}, {"0x1,8", false, 0},  {",0", false, 0},
+    };
+    for (const Case& c : cases) {
+        double real = -99;
+        EXPECT_EQ(ParseTypedReal(c.text, real), c.ok) << c.text;
+        EXPECT_DOUBLE_EQ(real, c.ok ? c.value : -99) << c.text;
+    }
 }

@@ -2,6 +2,7 @@
 // and wire traffic, a dump read back by the loader, a silent chip, no board, bad arguments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -158,6 +159,8 @@ TEST_F(CliTest, MonitorPrintsTheRealTimeValuesAndPutsTheSelectBack) {
     while (std::getline(lines, line)) {
         ++readings;
         EXPECT_NE(line.find(",25.5,3.2768,1.25001728,"), std::string::npos) << line;
+        EXPECT_EQ(std::count(line.begin(), line.end(), ','), 13)
+            << line;  // seconds, 6 values, 7 bytes
     }
     EXPECT_EQ(readings, 2);
     EXPECT_EQ(sim.PeekLower(Reg::kTableSelect), 0x02);

@@ -128,6 +128,21 @@ TEST_F(VoltageSweep, PointsForStepsThatDoNotLandOnTheStop) {
     }
 }
 
+// The numeric keypad of a desktop whose language writes a decimal comma types a comma.
+TEST_F(VoltageSweep, ACommaTypedOutOfHabitIsReadAsThePointAndShownBack) {
+    Tick("vVcc");
+    Type("vSamples", "1");
+    Type("vStart", "0,5");
+    Type("vStop", "1,5");
+    Type("vStep", "0,5");
+    Begin();
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
+    EXPECT_EQ(PointVoltages(), (std::vector<std::string>{"0.5000", "1.0000", "1.5000"}));
+    EXPECT_EQ(Box("vStart")->text(), "0.5");
+    EXPECT_EQ(Box("vStop")->text(), "1.5");
+    EXPECT_EQ(Box("vStep")->text(), "0.5");
+}
+
 TEST_F(VoltageSweep, ChecksInTheirOrderTouchNothing) {
     struct Case {
         bool input;

@@ -99,6 +99,27 @@ TEST_F(GeneralPageTest, ResolutionsAreCheckedBeforeAnyTraffic) {
     EXPECT_DOUBLE_EQ(app.Mon4Resolution, 999e-6);
 }
 
+// The numeric keypad of a desktop whose language writes a decimal comma types a comma.
+TEST_F(GeneralPageTest, ACommaTypedOutOfHabitIsReadAsThePointAndShownBack) {
+    OpenAt(0);
+    Type(Box("mon1Resolution"), "38,1475");
+    Type(Box("vccResolution"), "0,5");
+    Click("read");
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
+    EXPECT_EQ(Box("mon1Resolution")->text(), "38.1475");
+    EXPECT_EQ(Box("vccResolution")->text(), "0.5");
+    EXPECT_DOUBLE_EQ(app.Mon1Resolution, 38.1475e-6);
+    EXPECT_DOUBLE_EQ(app.VccResolution, 0.5e-6);
+    for (const char* refused : {"1,2,3", "1.000,5"}) {
+        ClearRecords();
+        Type(Box("mon2Resolution"), refused);
+        Click("read");
+        EXPECT_EQ(ui.messages, QStringList{"Please enter a number."}) << refused;
+        EXPECT_EQ(Box("mon2Resolution")->text(), refused);
+        EXPECT_EQ(hw.sim.RequestsText(), "") << refused;
+    }
+}
+
 TEST_F(GeneralPageTest, ReadShowsRawMaskedWordsAndConvertedValues) {
     OpenAt(0);  // MON3 and MON4 are hidden on QV7A and still read
     PokeConverters({0x19, 0x8F, 0x80, 0x07, 0x80, 0x00, 0x80, 0x00, 0x12, 0x3F, 0x00, 0x00});

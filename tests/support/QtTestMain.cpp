@@ -1,10 +1,14 @@
-// GoogleTest entry point for widget tests: one offscreen QApplication for the whole run.
+// GoogleTest entry point for widget tests: one offscreen QApplication for the whole run (it
+// takes the locale from the environment, as the program does).
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
+#include "TestLanguage.h"
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    TakeLanguageArgument(argc, argv);  // before the QApplication takes the locale
     QApplication app(argc, argv);
     QApplication::setApplicationName("QV7x Evaluation Software");
     ::testing::InitGoogleTest(&argc, argv);
