@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ostream>
 #include <thread>
 
@@ -13,11 +14,14 @@ CliSession::CliSession(const CliArgs& a, std::ostream& o, std::ostream& e)
 CliSession::~CliSession() = default;
 
 bool CliSession::Connect() {
+    // A port the user named (--port or QV7X_PORTS) is asked at once; the machine's own ports
+    // are searched as the program searches them.
+    const bool known = !args.port.empty() || std::getenv("QV7X_PORTS");
     ports_ = args.port.empty() ? PortMap::FromEnvironment() : PortMap::FromList(args.port);
-    board_ = std::make_unique<EvalBoard>(ports_);
+    board_ = known ? std::make_unique<EvalBoard>(ports_, EvalBoard::CheckFirst{})
+                   : std::make_unique<EvalBoard>(ports_);
     if (!board_->Present()) {
-        Fail(args.port.empty() ? "no evaluation board found on COM1 to COM9"
-                               : "no evaluation board found on " + args.port);
+        Fail(NotFound());
         return false;
     }
     if (!board_->BoardPresent()) {
@@ -28,6 +32,22 @@ bool CliSession::Connect() {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     });
     return true;
+}
+
+std::string CliSession::NotFound() const {
+    if (!args.port.empty()) {
+        const PortCause cause = board_->OpenCause(0);
+        if (cause != PortCause::kNone)
+            return "cannot open " + args.port + ": " + PortCauseText(cause);
+        return "no evaluation board found on " + args.port;
+    }
+    std::string text = "no evaluation board found on COM1 to COM9";
+    std::string problems = board_->PortProblems();
+    for (size_t at; (at = problems.find('\n')) != std::string::npos;) {
+        text += "; " + problems.substr(0, at);
+        problems.erase(0, at + 1);
+    }
+    return text;
 }
 
 std::string CliSession::BoardPlace() const {

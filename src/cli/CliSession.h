@@ -43,6 +43,9 @@ class CliSession {
     std::ostream& err;
 
   private:
+    // Why no board: the port's cause, or the search's problems.
+    std::string NotFound() const;
+
     PortMap ports_;
     std::unique_ptr<EvalBoard> board_;
     std::unique_ptr<BoardBus> bus_;

@@ -55,24 +55,27 @@ bool CommPort::OpenPort(const std::string& name, const std::string& devicePath,
                         std::string& status) {
     name_.clear();
     CloseDescriptor();
-    auto fail = [&] {
+    auto fail = [&](int error) {
+        openCause_ = PortCauseOfErrno(error);
         CloseDescriptor();
         status = "Could not open port " + name + ", aborting.\nClosing port " + name + ".\n";
         return false;
     };
     fd_ = open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0) return fail();
+    if (fd_ < 0) return fail(errno);
+    if (!isatty(fd_)) return fail(ENOTTY);
     // TIOCEXCL keeps out other openers but not root; the lock keeps out every cooperating one.
-    if (!isatty(fd_) || ioctl(fd_, TIOCEXCL) != 0 || flock(fd_, LOCK_EX | LOCK_NB) != 0)
-        return fail();
+    if (ioctl(fd_, TIOCEXCL) != 0) return fail(errno);
+    if (flock(fd_, LOCK_EX | LOCK_NB) != 0) return fail(errno);
     tcflush(fd_, TCIOFLUSH);
-    if (!ApplyLineSettings()) return fail();
+    if (!ApplyLineSettings()) return fail(EIO);
     RequestLowLatency();
     int lines = TIOCM_DTR | TIOCM_RTS;
     ioctl(fd_, TIOCMBIS, &lines);  // refused by pseudo-terminals, which is fine
     status = name + " opened\n";
     name_ = name.substr(0, 127);
     vanished_ = false;
+    openCause_ = PortCause::kNone;
     return true;
 }
 
@@ -82,7 +85,8 @@ bool CommPort::ApplyLineSettings() {
     cfmakeraw(&t);
     t.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK | PARMRK);
     t.c_iflag |= IGNBRK;
-    t.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    // Without HUPCL the last close leaves DTR alone; ClosePort drops it itself.
+    t.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS | HUPCL);
     t.c_cflag |= CS8 | CREAD | CLOCAL;
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;
@@ -102,6 +106,14 @@ bool CommPort::ClosePort(std::string& status) {
     status = "Closing port " + name_ + ".\n";
     if (fd_ < 0) return false;
     DropDtr();
+    tcflush(fd_, TCIOFLUSH);
+    bool closed = close(fd_) == 0;
+    fd_ = -1;
+    return closed;
+}
+
+bool CommPort::ReleasePort() {
+    if (fd_ < 0) return false;
     tcflush(fd_, TCIOFLUSH);
     bool closed = close(fd_) == 0;
     fd_ = -1;

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "PortCause.h"
+
 // One port slot. The program only ever needs slot 0, so a slot is simply an object; the board
 // owns the one it uses.
 class CommPort {
@@ -20,8 +22,15 @@ class CommPort {
 
     // `name` is what the user knows the port by (COM1 ... COM9) and what the status texts show;
     // `devicePath` is the device it maps onto here.
+    // A failed open leaves its cause in LastOpenCause().
     bool OpenPort(const std::string& name, const std::string& devicePath, std::string& status);
+    // Drops DTR, purges and closes.
     bool ClosePort(std::string& status);
+    // Purges and closes with DTR left as it is. The line settings clear HUPCL, so the driver does
+    // not drop DTR at the close either: a board that resets when DTR rises stays up for the next
+    // open.
+    bool ReleasePort();
+    PortCause LastOpenCause() const { return openCause_; }
     // Aborts and empties both directions; returns how many received bytes it threw away.
     size_t PurgePort();
     bool WritePort(size_t count, const uint8_t* bytes);
@@ -60,5 +69,6 @@ class CommPort {
 
     int fd_ = -1;
     bool vanished_ = false;
+    PortCause openCause_ = PortCause::kNone;
     std::string name_;
 };

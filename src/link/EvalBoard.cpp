@@ -24,37 +24,79 @@ std::string IdentificationFrom(const uint8_t* answer) {
 
 EvalBoard::EvalBoard(const PortMap& ports) : ports_(ports) { BoardDiscover(); }
 
+EvalBoard::EvalBoard(const PortMap& ports, CheckFirst) : ports_(ports), checkFirst_(true) {
+    BoardDiscover();
+}
+
+std::unique_ptr<EvalBoard> EvalBoard::OpenKnownPort(const std::string& devicePath,
+                                                    PortCause& cause) {
+    PortMap map;
+    map.devices[0] = devicePath;
+    auto board = std::make_unique<EvalBoard>(map, CheckFirst{});
+    cause = board->OpenCause(0);
+    return board;
+}
+
 EvalBoard::~EvalBoard() { BoardShutdown(); }
 
 void EvalBoard::BoardDiscover() {
     portOpen_ = present_ = false;
-    for (int i = 0; i < PortMap::kPorts && !present_; ++i)
-        present_ = TryPort("COM" + std::to_string(i + 1), ports_.devices[i]);
+    openCauses_.fill(PortCause::kNone);
+    for (int i = 0; i < PortMap::kPorts && !present_; ++i) present_ = TryPort(i);
     portOpen_ = present_;
 }
 
-bool EvalBoard::TryPort(const std::string& name, const std::string& device) {
+bool EvalBoard::TryPort(int index) {
+    const std::string& device = ports_.devices[index];
     std::string scratch;
-    if (device.empty() || !port_.OpenPort(name, device, scratch)) return false;
-    // Give the board time to come out of the reset that DTR rising at the open may cause.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    port_.PurgePort();
-    if (port_.DropDtr()) port_.RaiseDtr();
-    uint8_t announcement[kAnnouncementMax];
-    size_t got = port_.ReadPort(kAnnouncementMax, announcement);
-    if (got > 0) {
-        identification_.assign(reinterpret_cast<const char*>(announcement), got);
-        return true;
+    if (device.empty()) return false;
+    if (!port_.OpenPort("COM" + std::to_string(index + 1), device, scratch)) {
+        openCauses_[index] = port_.LastOpenCause();
+        return false;
     }
-    if (BoardIdentify()) return true;
+    // A board that is already up answers at once; the pulse and the wait are for one that is not.
+    if (checkFirst_) {
+        if (BoardIdentify()) return true;
+        port_.PurgePort();  // the check's answer, should it come late, is not an announcement
+    }
+    if (AwaitAnnouncement() || BoardIdentify()) return true;
     identification_.clear();
     port_.ClosePort(scratch);
     return false;
 }
 
+// The start-up's way in: a pause for the reset that DTR rising at the open may cause, the DTR
+// pulse, and up to 19 bytes of announcement.
+bool EvalBoard::AwaitAnnouncement() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    port_.PurgePort();
+    if (port_.DropDtr()) port_.RaiseDtr();
+    uint8_t announcement[kAnnouncementMax];
+    size_t got = port_.ReadPort(kAnnouncementMax, announcement);
+    if (got == 0) return false;
+    identification_.assign(reinterpret_cast<const char*>(announcement), got);
+    return true;
+}
+
+std::string EvalBoard::PortProblems() const {
+    std::string lines;
+    for (int i = 0; i < PortMap::kPorts; ++i) {
+        const PortCause cause = openCauses_[i];
+        if (cause == PortCause::kNone || cause == PortCause::kNoSuchDevice) continue;
+        lines += "COM" + std::to_string(i + 1) + " (" + ports_.devices[i] +
+                 "): " + PortCauseText(cause) + "\n";
+    }
+    return lines;
+}
+
 void EvalBoard::BoardShutdown() {
     std::string scratch;
-    if (portOpen_) port_.ClosePort(scratch);
+    if (portOpen_) {
+        if (checkFirst_)
+            port_.ReleasePort();
+        else
+            port_.ClosePort(scratch);
+    }
     portOpen_ = present_ = false;
 }
 

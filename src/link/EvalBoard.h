@@ -2,9 +2,11 @@
 // on COM1 to COM9 at start-up, and the presence test that every page action asks first.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "BoardObserver.h"
@@ -23,8 +25,21 @@ constexpr uint8_t kFA = 0xFA;
 
 class EvalBoard {
   public:
-    // Searches the mapped ports for the board; the object is usable either way.
+    // Searches the mapped ports for the board as the program does at start-up; the object is
+    // usable either way.
     explicit EvalBoard(const PortMap& ports);
+
+    // For ports the caller knows (a tool given a device, or QV7X_PORTS): each port is asked for
+    // the board's identification at once, right after the open; only a port that does not answer
+    // goes through the start-up's pause, DTR pulse and wait for the announcement. Closing such a
+    // board leaves DTR up, so the next caller finds the board as it was left, without a reset.
+    struct CheckFirst {};
+    EvalBoard(const PortMap& ports, CheckFirst);
+
+    // The board on one device, checked first; `cause` tells why the device could not be opened
+    // (kNone when it opened, whether or not a board answered: see Present()).
+    static std::unique_ptr<EvalBoard> OpenKnownPort(const std::string& devicePath,
+                                                    PortCause& cause);
     ~EvalBoard();
     EvalBoard(const EvalBoard&) = delete;
     EvalBoard& operator=(const EvalBoard&) = delete;
@@ -56,12 +71,18 @@ class EvalBoard {
     const std::string& IdentificationText() const { return identification_; }
     // The COM name of the port the board was found on, empty when none.
     const std::string& PortName() const { return port_.Name(); }
+    // Why COM(index+1) could not be opened by the search; kNone when it opened or was not tried.
+    PortCause OpenCause(int index) const { return openCauses_[index]; }
+    // One line "COMn (device): cause" for each mapped port that exists but could not be opened
+    // by the search (a missing device is no problem: most machines lack most of COM1 to COM9).
+    std::string PortProblems() const;
 
     static constexpr uint8_t kAckRead = 0x01;
     static constexpr uint8_t kNoAckRead = 0x00;
 
   private:
-    bool TryPort(const std::string& name, const std::string& device);
+    bool TryPort(int index);
+    bool AwaitAnnouncement();
     // Purge, request, then read the `count` answer bytes, the last of which is `ack` when the
     // command succeeded; true when the whole answer arrived and is beyond doubt this request's.
     // `answer` receives what arrived, even then.
@@ -73,6 +94,8 @@ class EvalBoard {
     size_t LetLineFallQuiet();
 
     PortMap ports_;
+    bool checkFirst_ = false;
+    std::array<PortCause, PortMap::kPorts> openCauses_{};
     CommPort port_;
     LateAnswers late_;
     bool portOpen_ = false;

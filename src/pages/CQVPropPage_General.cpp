@@ -211,8 +211,12 @@ void CQVPropPage_General::OnInitDialog() {
     ShowFields();
     versionLabel_->setText(QString::asprintf("V%d.%d", 2, 0));
     ApplyPresentation();
-    if (!Board().BoardPresent())
-        Message("No Eval board found. Running emulation. Restart to retry.");
+    if (!Board().BoardPresent()) {
+        // A port that exists but could not be opened is told below, so the user can act on it.
+        const QString problems = QString::fromStdString(Board().PortProblems()).trimmed();
+        Message("No Eval board found. Running emulation. Restart to retry." +
+                (problems.isEmpty() ? QString() : "\n\n" + problems));
+    }
 }
 
 void CQVPropPage_General::ApplyPresentation() {

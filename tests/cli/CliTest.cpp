@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "Cli.h"
+#include "CommPort.h"
 #include "FileText.h"
 #include "MemoryMap.h"
 #include "SimulatedBoard.h"
@@ -70,8 +71,8 @@ TEST_F(CliTest, ScanPrintsTheGridAndThePagesList) {
 TEST_F(CliTest, StatusTellsTheBoardAndTheChip) {
     Outcome r = Qv7x({"status"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "board: COM1 (" + sim.PortPath() + ")\nidentification: " + kTestAnnouncement +
-                         "\nstatus: 00\nchip: answers at A2h\n");
+    EXPECT_EQ(r.out, "board: COM1 (" + sim.PortPath() +
+                         ")\nidentification: 1234 V01.05\nstatus: 00\nchip: answers at A2h\n");
 }
 
 TEST_F(CliTest, GetWithATableSelectsItReadsAndPutsTheSelectBack) {
@@ -187,7 +188,33 @@ TEST_F(CliTest, NoBoardIsOneLineAndStatus1) {
     Outcome given = Bare({"--port", (home.Path() / "ttyNone").string(), "dump"});
     EXPECT_EQ(given.status, 1);
     EXPECT_EQ(given.err,
-              "qv7x: no evaluation board found on " + (home.Path() / "ttyNone").string() + "\n");
+              "qv7x: cannot open " + (home.Path() / "ttyNone").string() + ": no such device\n");
+}
+
+// A port that cannot be opened names its cause; one that opens without a board says so.
+TEST_F(CliTest, APortProblemNamesItsCause) {
+    CommPort holder;  // another program has the board's port
+    std::string status;
+    ASSERT_TRUE(holder.OpenPort("COM1", sim.PortPath(), status));
+    sim::BoardSim mute{[] {
+        sim::BoardConfig c;
+        c.answersIdentify = false;
+        return c;
+    }()};
+    ASSERT_TRUE(mute.Start());
+    const std::pair<std::string, std::string> cases[] = {
+        {(home.Path() / "ttyNone").string(), "no such device"},
+        {"/dev/null", "not a serial device"},
+        {home.Path().string(), "not a serial device"},
+        {sim.PortPath(), "in use by another program"},
+    };
+    for (const auto& [port, cause] : cases) {
+        Outcome r = Bare({"--port", port, "status"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "qv7x: cannot open " + port + ": " + cause + "\n");
+    }
+    Outcome silent = Bare({"--port", mute.PortPath(), "status"});
+    EXPECT_EQ(silent.err, "qv7x: no evaluation board found on " + mute.PortPath() + "\n");
 }
 
 TEST_F(CliTest, BadArgumentsAreStatus2WithTheReason) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -74,6 +76,74 @@ TEST(CommPort, RefusesAFileThatIsNotATerminal) {
     std::filesystem::remove(file);
 }
 
+// Each way an open fails carries its cause, so the user is told more than "no board".
+TEST(CommPort, AFailedOpenTellsItsCause) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("qv7x-causes-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::FILE* f = std::fopen((folder / "plain").c_str(), "w");
+    std::fclose(f);
+    const struct {
+        std::string path;
+        PortCause cause;
+    } cases[] = {
+        {(folder / "ttyNone").string(), PortCause::kNoSuchDevice},
+        {(folder / "plain").string(), PortCause::kNotSerial},
+        {folder.string(), PortCause::kNotSerial},
+        {"/dev/null", PortCause::kNotSerial},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        CommPort port;
+        std::string status;
+        EXPECT_FALSE(port.OpenPort("COM1", c.path, status));
+        EXPECT_EQ(port.LastOpenCause(), c.cause);
+        EXPECT_FALSE(PortCauseText(c.cause).empty());
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// Root opens any device, so as root the open is tried by a child that gave up root first.
+TEST(CommPort, AnUnreadableDeviceIsPermissionDeniedWithTheDialoutHint) {
+    Pty pty;
+    ASSERT_EQ(chmod(pty.path.c_str(), 0), 0);
+    auto causeSeen = [&] {
+        CommPort port;
+        std::string status;
+        return port.OpenPort("COM1", pty.path, status) ? PortCause::kNone : port.LastOpenCause();
+    };
+    if (geteuid() != 0) {
+        EXPECT_EQ(causeSeen(), PortCause::kPermissionDenied);
+    } else {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const uid_t nobody = 65534;
+            if (setgid(nobody) != 0 || setuid(nobody) != 0) _exit(99);
+            _exit(static_cast<int>(causeSeen()));
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 99) GTEST_SKIP() << "cannot give up root here";
+        EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(PortCause::kPermissionDenied));
+    }
+    EXPECT_NE(PortCauseText(PortCause::kPermissionDenied).find("dialout"), std::string::npos);
+}
+
+TEST(CommPort, ClosingLeavesDtrToTheProgramNotToTheDriver) {
+    Pty pty;
+    CommPort port;
+    std::string status;
+    ASSERT_TRUE(port.OpenPort("COM1", pty.path, status));
+    termios t{};
+    ASSERT_EQ(tcgetattr(pty.slave, &t), 0);
+    EXPECT_EQ(t.c_cflag & HUPCL, 0u) << "the last close would drop DTR";
+    EXPECT_TRUE(port.ReleasePort());
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_TRUE(port.OpenPort("COM1", pty.path, status));  // released: free again
+}
+
 TEST(CommPort, SecondOpenOfTheSameDeviceFailsAtOnce) {
     Pty pty;
     CommPort first, second;
@@ -82,6 +152,7 @@ TEST(CommPort, SecondOpenOfTheSameDeviceFailsAtOnce) {
     auto start = Clock::now();
     EXPECT_FALSE(second.OpenPort("COM1", pty.path, status));
     EXPECT_LT(ElapsedMs(start), 50);
+    EXPECT_EQ(second.LastOpenCause(), PortCause::kInUse);
     first.ClosePort(status);
     EXPECT_TRUE(second.OpenPort("COM1", pty.path, status));  // free again once closed
 }

@@ -116,6 +116,58 @@ TEST(Discovery, NotFoundMeansNoTrafficForPresence) {
     EXPECT_EQ(com1.RequestsText(), "");
 }
 
+// A known port is asked first: a board that is up answers C3 at once, with no pause, pulse or
+// wait for an announcement.
+TEST(CheckFirst, ABoardThatIsUpAnswersAtOnce) {
+    Ports ports;
+    sim::BoardConfig announcing;
+    announcing.announcement = "EVB";
+    auto& com1 = ports.Add(1, announcing);
+    auto start = std::chrono::steady_clock::now();
+    PortCause cause = PortCause::kRefused;
+    auto board = EvalBoard::OpenKnownPort(com1.PortPath(), cause);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 90ms) << "it waited as at start-up";
+    EXPECT_EQ(cause, PortCause::kNone);
+    EXPECT_TRUE(board->Present());
+    EXPECT_EQ(board->PortName(), "COM1");
+    EXPECT_EQ(board->IdentificationText(), "1234 V01.05");
+    EXPECT_EQ(com1.RequestsText(), "C3");
+    board.reset();
+    EXPECT_TRUE(ports.CanOpen(1)) << "released at the end";
+}
+
+TEST(CheckFirst, ABoardThatDoesNotAnswerIsWokenAsAtStartUp) {
+    Ports ports;
+    sim::BoardConfig announcing = Mute();
+    announcing.announcement = "EVB";
+    auto& com2 = ports.Add(2, announcing);
+    EvalBoard board(ports.Map(), EvalBoard::CheckFirst{});
+    EXPECT_TRUE(board.Present());
+    EXPECT_EQ(board.PortName(), "COM2");
+    EXPECT_EQ(board.IdentificationText(), "EVB");
+    EXPECT_EQ(com2.RequestsText(), "C3");  // the check, then the announcement after the pulse
+}
+
+TEST(CheckFirst, ADeviceThatCannotBeOpenedGivesItsCause) {
+    PortCause cause = PortCause::kNone;
+    auto board = EvalBoard::OpenKnownPort("/dev/null", cause);
+    EXPECT_EQ(cause, PortCause::kNotSerial);
+    EXPECT_FALSE(board->Present());
+    board = EvalBoard::OpenKnownPort("/dev/qv7x-no-such-port", cause);
+    EXPECT_EQ(cause, PortCause::kNoSuchDevice);
+}
+
+// The search names the ports that exist but could not be opened; missing ones are no news.
+TEST(Discovery, PortProblemsNameWhatStoodInTheWay) {
+    PortMap map;
+    map.devices[0] = "/dev/qv7x-no-such-port";
+    map.devices[2] = "/dev/null";
+    EvalBoard board(map);
+    EXPECT_FALSE(board.Present());
+    EXPECT_EQ(board.OpenCause(0), PortCause::kNoSuchDevice);
+    EXPECT_EQ(board.PortProblems(), "COM3 (/dev/null): not a serial device\n");
+}
+
 TEST(Discovery, ShutdownClosesThePort) {
     SimulatedBoard hw;
     hw.board->BoardShutdown();

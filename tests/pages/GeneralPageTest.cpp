@@ -360,4 +360,18 @@ TEST_F(GeneralPageEmulationTest, OpeningTellsTheUserAboutEmulation) {
     EXPECT_EQ(app.SoftwareSlaveAddress, 0xA2);
 }
 
+// A port that exists but cannot be opened is named with its cause under the emulation message.
+TEST(GeneralPageStartUp, APortThatCannotBeOpenedIsToldWithTheEmulationMessage) {
+    CQVApp app;
+    RecordingUi ui;
+    PortMap map;
+    map.devices[0] = "/dev/qv7x-no-such-port";  // missing: no news
+    map.devices[1] = "/dev/null";               // there, but no serial device
+    EvalBoard board(map);
+    CQVPropertySheet sheet(PageContext{app, board, ui});
+    sheet.show();
+    EXPECT_EQ(ui.messages, QStringList{"No Eval board found. Running emulation. Restart to "
+                                       "retry.\n\nCOM2 (/dev/null): not a serial device"});
+}
+
 }  // namespace
