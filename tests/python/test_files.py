@@ -1,0 +1,87 @@
+"""The dump file and the programming file, on the same formats as the program and qv7x."""
+
+import pytest
+
+import qv7x
+from conftest import qv7x_cli
+
+SETTINGS, LUT0, LUT1 = 1, 2, 3
+DEVICE_ADDRESS = 0x8C  # the chip's own address: cleared, it would stop answering
+
+
+def body(path):
+    """A dump without its title line, which holds the time."""
+    text = path.read_bytes()
+    return text[text.index(b"\r\n") :]
+
+
+def fill(board, value_of):
+    """Writes every byte that a dump of settings, lut0 and lut1 holds (but 8Ch)."""
+    for table, first, last in [(SETTINGS, 0x80, 0xB7), (LUT0, 0x80, 0xC7), (LUT1, 0x80, 0xC7)]:
+        for at in range(first, last + 1, 8):
+            data = [value_of(table, a) for a in range(at, min(at + 8, last + 1))]
+            if table == SETTINGS and at <= DEVICE_ADDRESS < at + 8:
+                data[DEVICE_ADDRESS - at] = board.read(DEVICE_ADDRESS, table=table)[0]
+            board.write(at, data, table=table)
+
+
+def test_a_dump_loaded_back_by_qv7x_program_reads_back_unchanged(sim, tmp_path):
+    dump, again = tmp_path / "dump.txt", tmp_path / "again.txt"
+    areas = ["settings", "lut0", "lut1"]
+    with qv7x.Board(port=sim.port) as board:
+        fill(board, lambda t, a: (a * 3 + t) & 0xFF)
+        board.dump(dump, areas=areas)
+        fill(board, lambda t, a: 0)
+    loaded = qv7x_cli(sim, "program", str(dump))
+    assert (loaded.returncode, loaded.stderr) == (0, "")
+    with qv7x.Board(port=sim.port) as board:
+        board.dump(again, areas=areas)
+        assert board.read(0x90, 4, table=LUT0) == bytes((a * 3 + LUT0) & 0xFF for a in range(0x90, 0x94))
+    assert body(again) == body(dump)
+
+
+def test_the_dump_holds_the_areas_named(board, tmp_path):
+    board.dump(tmp_path / "all.txt")
+    board.dump(tmp_path / "main.txt", areas=["main"])
+    everything, main = (tmp_path / "all.txt").read_text(), (tmp_path / "main.txt").read_text()
+    assert "Main Device" in main and "Table 1" not in main
+    assert all(name in everything for name in ["Main Device", "Table 0", "Table 1", "Table 2", "Table 3"])
+
+
+def test_a_dump_into_a_missing_folder_makes_no_folder(board, tmp_path):
+    with pytest.raises(qv7x.FileError):
+        board.dump(tmp_path / "none" / "dump.txt")
+    assert not (tmp_path / "none").exists()
+
+
+def test_program_returns_the_sections_written(board, tmp_path):
+    file = tmp_path / "prog.txt"
+    file.write_bytes(b"Main Device\r\n16\t171\r\n17\t205\r\n")
+    assert board.program(file) == ["Main Device"]
+    assert board.read(0x10, 2) == b"\xab\xcd"
+
+
+def test_a_faulty_section_raises_with_its_number_after_the_others_ran(board, tmp_path):
+    file = tmp_path / "bad.txt"
+    file.write_bytes(b"main device\r\n200\t1\r\nTable 1\r\n160\t66\r\nTable 2\r\n128\t1\r\n\r\n")
+    with pytest.raises(qv7x.FileFormatError) as caught:
+        board.program(file)
+    e = caught.value
+    assert (e.number, e.section, e.written) == (25, "Main Device", ["Table 1"])
+    assert str(e) == "Error #25 occurred while parsing Main Device memory."
+    assert board.read(0xA0, table=1) == b"\x42"
+
+
+def test_a_programming_file_that_cannot_be_opened(board, tmp_path):
+    with pytest.raises(qv7x.FileError) as caught:
+        board.program(tmp_path / "missing.txt")
+    assert isinstance(caught.value, OSError)
+
+
+def test_programming_a_silent_chip_raises_chip_error(simulator, tmp_path):
+    sim = simulator("--no-chip")
+    file = tmp_path / "prog.txt"
+    file.write_bytes(b"Main Device\r\n16\t171\r\n")
+    with qv7x.Board(port=sim.port) as board:
+        with pytest.raises(qv7x.ChipError):
+            board.program(file)
