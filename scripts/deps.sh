@@ -4,10 +4,11 @@ set -euo pipefail
 # qt6-charts-dev draws the Real-time trend (Debian's package needs libqt6opengl6-dev beside it);
 # clang and its runtime (libFuzzer, sanitizers) build the loader's fuzz target for the tests;
 # the desktop-entry and AppStream validators and dpkg-dev check the installed files and the .deb;
-# locales: the tests run again under desktop languages that write a decimal comma.
+# locales: the tests run again under desktop languages that write a decimal comma;
+# pybind11-dev and python3-dev build the Python module, python3-pytest runs its tests.
 packages=(build-essential cmake qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
           libgtest-dev googletest fonts-dejavu-core clang libclang-rt-dev desktop-file-utils
-          appstream dpkg-dev locales)
+          appstream dpkg-dev locales pybind11-dev python3-dev python3-pytest)
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo
 missing=()
