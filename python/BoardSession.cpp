@@ -318,7 +318,9 @@ bool BoardSession::Program(const std::string& path, std::vector<std::string>& wr
             failure.number = o.code;
             break;
         }
-    if (first.starts_with("Communication")) return Failed(failure, first);
+    // A section that met no board or a silent chip tells of the board, not of the file.
+    if (first.starts_with("Communication") || !board_->BoardPresent())
+        return Failed(failure, first);
     return failure.Set(Fault::kFileFormat, first);
 }
 

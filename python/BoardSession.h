@@ -34,11 +34,12 @@ enum class Fault {
 struct Failure {
     Fault fault = Fault::kNone;
     std::string text;
-    std::string reason;                // kPort: why
-    std::string port;                  // kPort: the path
-    std::string section;               // kFileFormat: the first faulty section's name
-    int number = 0;                    // kFileFormat: its error number
-    std::vector<std::string> written;  // program: the sections written all the same
+    std::string reason;   // kPort: why
+    std::string port;     // kPort: the path
+    std::string section;  // kFileFormat: the first faulty section's name
+    int number = 0;       // kFileFormat: its error number
+    // program: the sections written all the same (empty before the file was read)
+    std::optional<std::vector<std::string>> written;
 
     bool Set(Fault f, std::string message) {
         fault = f;

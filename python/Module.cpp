@@ -84,7 +84,7 @@ void DefineExceptions(py::module_& m) {
         e.attr("number") = f.number;
         e.attr("section") = f.section;
     }
-    if (f.fault == Fault::kFileFormat || !f.written.empty()) e.attr("written") = f.written;
+    if (f.written) e.attr("written") = *f.written;
     PyErr_SetObject(type.ptr(), e.ptr());
     throw py::error_already_set();
 }

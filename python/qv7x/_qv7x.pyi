@@ -20,7 +20,7 @@ class PortError(Error):
 
 class ChipError(Error):
     """The chip does not acknowledge, or a verified byte reads back wrong."""
-    written: List[str]
+    written: List[str]  # only when raised by Board.program
 
 class FileFormatError(Error):
     """A section of a programming file is faulty."""
@@ -30,7 +30,7 @@ class FileFormatError(Error):
 
 class FileError(Error, OSError):
     """A file cannot be opened, read or written."""
-    written: List[str]
+    written: List[str]  # only when raised by Board.program after the file was opened
 
 class Resistors:
     """The two resistors under manual control, with the TEN, AEN, HIZSTA and HIZCO bits."""

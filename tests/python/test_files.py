@@ -3,7 +3,7 @@
 import pytest
 
 import qv7x
-from conftest import qv7x_cli
+from conftest import qv7x_cli, wait_until
 
 SETTINGS, LUT0, LUT1 = 1, 2, 3
 DEVICE_ADDRESS = 0x8C  # the chip's own address: cleared, it would stop answering
@@ -85,3 +85,22 @@ def test_programming_a_silent_chip_raises_chip_error(simulator, tmp_path):
     with qv7x.Board(port=sim.port) as board:
         with pytest.raises(qv7x.ChipError):
             board.program(file)
+
+
+def test_a_chip_that_stops_answering_while_programming_raises_chip_error(sim, board, tmp_path):
+    file = tmp_path / "prog.txt"
+    file.write_bytes(b"Main Device\r\n16\t171\r\n")
+    board.read(0x7F)
+    sim.say("chip off")
+
+    def silent():
+        try:
+            board.read(0x00)
+            return False
+        except qv7x.ChipError:
+            return True
+
+    assert wait_until(silent)
+    with pytest.raises(qv7x.ChipError, match="Communication Error #15") as caught:
+        board.program(file)
+    assert caught.value.written == []
