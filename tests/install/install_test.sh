@@ -23,6 +23,10 @@ cmake --install "$build" --prefix "$work/prefix" >/dev/null || { echo "install f
 expected="bin/qv7x
 bin/qv7x-boardsim
 bin/qv7x-eval
+lib/python3.11/dist-packages/qv7x/__init__.py
+lib/python3.11/dist-packages/qv7x/_qv7x.cpython-311-x86_64-linux-gnu.so
+lib/python3.11/dist-packages/qv7x/_qv7x.pyi
+lib/python3.11/dist-packages/qv7x/py.typed
 share/applications/org.qv7x.Evaluation.desktop
 share/icons/hicolor/scalable/apps/org.qv7x.Evaluation.svg
 share/man/man1/qv7x.1.gz
@@ -33,6 +37,8 @@ for exe in qv7x qv7x-boardsim qv7x-eval; do
   check "$exe is executable" test -x "$work/prefix/bin/$exe"
 done
 check "qv7x --help runs" "$work/prefix/bin/qv7x" --help
+check "the Python module imports" env PYTHONPATH="$work/prefix/lib/python3.11/dist-packages" \
+  PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -c "import qv7x; qv7x.Board"
 
 if command -v desktop-file-validate >/dev/null; then
   check "desktop entry" desktop-file-validate \
@@ -64,11 +70,12 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
     check "Package" test "$(field Package)" = qv7x-eval
     check "Section" test "$(field Section)" = electronics
     depends=$(field Depends)
-    for package in libqt6widgets6 libqt6gui6 libqt6core6 libc6 libstdc++6 qt6-qpa-plugins; do
+    for package in libqt6widgets6 libqt6gui6 libqt6core6 libc6 libstdc++6 qt6-qpa-plugins python3; do
       check "Depends names $package" grep -q "\\b$package\\b" <<<"$depends"
     done
     contents=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sed 's|^\./usr/||' | sort)
-    check ".deb contents" test "$contents" = "$expected"
+    # Under /usr the module goes where Debian's packaged modules go.
+    check ".deb contents" test "$contents" = "$(sed 's|^lib/python3\.[0-9]*/|lib/python3/|' <<<"$expected")"
   fi
 else
   echo "cpack or dpkg-deb is not installed: the .deb is not checked"
