@@ -1,13 +1,8 @@
 #include "BoardSession.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <thread>
@@ -15,6 +10,7 @@
 #include "ConverterReading.h"
 #include "LineReader.h"
 #include "MemoryMap.h"
+#include "PortCause.h"
 #include "ProgramLoader.h"
 #include "TableSelection.h"
 #include "ToolReport.h"
@@ -57,23 +53,20 @@ std::string Hex(int value) {
     return text;
 }
 
-// Why the given port could not be opened; empty when it opens (the board did not answer there).
-// Until the link reports the cause of a failed open itself, it is found out here afterwards.
-std::optional<std::string> PortProblem(const std::string& path) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0) return errno == EACCES ? "permission" : "no such device";
-    if (!S_ISCHR(info.st_mode)) return "not a serial device";
-    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == EACCES || errno == EPERM) return "permission";
-        return errno == EBUSY ? "in use" : "no such device";
+// The reason a PortError carries.
+std::string Reason(PortCause cause) {
+    switch (cause) {
+        case PortCause::kNoSuchDevice:
+            return "no such device";
+        case PortCause::kPermissionDenied:
+            return "permission";
+        case PortCause::kInUse:
+            return "in use";
+        case PortCause::kNotSerial:
+            return "not a serial device";
+        default:
+            return "refused";
     }
-    const bool tty = isatty(fd) == 1;
-    const bool locked = flock(fd, LOCK_EX | LOCK_NB) != 0;
-    close(fd);
-    if (!tty) return "not a serial device";
-    if (locked) return "in use";
-    return std::nullopt;
 }
 
 std::tm LocalNow() {
@@ -87,15 +80,26 @@ std::tm LocalNow() {
 
 std::unique_ptr<BoardSession> BoardSession::Open(const std::string& port, int variant,
                                                  uint8_t device, Failure& failure) {
+    // A port the script names (or QV7X_PORTS) is asked at once, as qv7x asks it; the machine's
+    // own ports are searched as the program searches them.
+    const bool known = !port.empty() || std::getenv("QV7X_PORTS");
     const PortMap ports = port.empty() ? PortMap::FromEnvironment() : PortMap::FromList(port);
-    auto board = std::make_unique<EvalBoard>(ports);
+    auto board = known ? std::make_unique<EvalBoard>(ports, EvalBoard::CheckFirst{})
+                       : std::make_unique<EvalBoard>(ports);
     if (!board->Present()) {
-        if (port.empty()) {
-            failure.Set(Fault::kNoBoard, "no evaluation board found on COM1 to COM9");
-        } else if (auto problem = PortProblem(port)) {
-            failure.Set(Fault::kPort, "cannot open " + port + ": " + *problem);
-            failure.reason = *problem;
+        const PortCause cause = port.empty() ? PortCause::kNone : board->OpenCause(0);
+        if (cause != PortCause::kNone) {
+            failure.Set(Fault::kPort, "cannot open " + port + ": " + PortCauseText(cause));
+            failure.reason = Reason(cause);
             failure.port = port;
+        } else if (port.empty()) {
+            std::string text = "no evaluation board found on COM1 to COM9";
+            std::string problems = board->PortProblems();  // one line a port
+            for (size_t at; (at = problems.find('\n')) != std::string::npos;) {
+                text += "; " + problems.substr(0, at);
+                problems.erase(0, at + 1);
+            }
+            failure.Set(Fault::kNoBoard, text);
         } else {
             failure.Set(Fault::kNoBoard, "no evaluation board found on " + port);
         }
