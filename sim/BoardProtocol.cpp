@@ -53,8 +53,16 @@ std::vector<uint8_t> BoardProtocol::Identify() const {
     return {identity_[0], identity_[1], identity_[2], identity_[3], kIdentify};
 }
 
-std::vector<uint8_t> BoardProtocol::Status() const {
-    return statusAnswer_.value_or(std::vector<uint8_t>{0x00, 0x00, 0xD2});
+void BoardProtocol::SetStatusByteAt(int nth, uint8_t status) {
+    statusRequestsBeforeByte_ = nth > 0 ? nth : 0;
+    statusByteAt_ = status;
+}
+
+std::vector<uint8_t> BoardProtocol::Status() {
+    std::vector<uint8_t> answer = statusAnswer_.value_or(std::vector<uint8_t>{0x00, 0x00, 0xD2});
+    if (statusRequestsBeforeByte_ > 0 && --statusRequestsBeforeByte_ == 0 && !answer.empty())
+        answer[0] = statusByteAt_;
+    return answer;
 }
 
 std::vector<uint8_t> BoardProtocol::BusCommand(uint8_t command, uint8_t argument) {

@@ -261,6 +261,11 @@ void BoardSim::SetStatusAnswer(std::optional<std::vector<uint8_t>> answer) {
     impl_->protocol.SetStatusAnswer(std::move(answer));
 }
 
+void BoardSim::SetStatusByteAt(int nth, uint8_t status) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->protocol.SetStatusByteAt(nth, status);
+}
+
 void BoardSim::SetIdentifyAnswer(std::optional<std::vector<uint8_t>> answer) {
     std::lock_guard lock(impl_->mutex);
     impl_->protocol.SetIdentifyAnswer(std::move(answer));

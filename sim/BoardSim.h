@@ -68,7 +68,10 @@ class BoardSim {
 
     // --- Fault switches (thread-safe, may change at any time) ---
     void SetSilent(bool silent);  // the board answers nothing at all
-    void SetStatusAnswer(std::optional<std::vector<uint8_t>> answer);    // replaces "00 00 D2"
+    void SetStatusAnswer(std::optional<std::vector<uint8_t>> answer);  // replaces "00 00 D2"
+    // The `nth` presence answer from now (1: the next) carries `status` in place of its first
+    // byte, once: a board that is not ready (above 09h) just at a chosen request.
+    void SetStatusByteAt(int nth, uint8_t status);
     void SetIdentifyAnswer(std::optional<std::vector<uint8_t>> answer);  // replaces the C3 answer
     void SetChipPresent(bool present);  // absent: the chip acknowledges nothing
     void SetAuxPresent(bool present);

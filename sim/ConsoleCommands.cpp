@@ -8,6 +8,8 @@ namespace sim {
 
 namespace {
 
+constexpr uint8_t kNotReady = 0x0A;  // the least status byte that fails the presence test
+
 bool ParseOnOff(const std::string& text, bool& on) {
     if (text != "on" && text != "off") return false;
     on = text == "on";
@@ -80,13 +82,18 @@ bool ConsoleCommands::Valued(const std::string& name, const std::string& argumen
 }
 
 // "drop N [AFTER]": drop N answers, after letting AFTER through. "hangup [N]": the line hangs up
-// now, or as the request after the next N arrives.
+// now, or as the request after the next N arrives. "notready N [HH]": the Nth presence answer from
+// now carries status byte HH (0A when left out), once.
 bool ConsoleCommands::Counted(const std::string& name, const std::string& first,
                               const std::string& second) {
     long count = 0, after = 0;
     const bool secondOk = second.empty() || ParseLong(second, 10, after);
     if (name == "drop" && ParseLong(first, 10, count) && secondOk) {
         board_.DropAnswers(static_cast<int>(count), static_cast<int>(after));
+    } else if (name == "notready" && ParseLong(first, 10, count) &&
+               (second.empty() || (ParseLong(second, 16, after) && after <= 0xFF))) {
+        board_.SetStatusByteAt(static_cast<int>(count),
+                               second.empty() ? kNotReady : static_cast<uint8_t>(after));
     } else if (name == "hangup" && second.empty() &&
                (first.empty() || ParseLong(first, 10, count))) {
         board_.HangUpAfter(static_cast<int>(count));

@@ -103,7 +103,8 @@ std::string SimOptions::Usage() {
            "  --help             this text\n"
            "  --version          the program's name and version\n"
            "Commands on stdin, one a line: silent on|off, chip on|off, aux on|off, status HH,\n"
-           "drop N [AFTER], garbage on|off, late MS, hangup [N], temp C, supply V, quit\n";
+           "drop N [AFTER], notready N [HH], garbage on|off, late MS, hangup [N], temp C,\n"
+           "supply V, quit\n";
 }
 
 }  // namespace sim

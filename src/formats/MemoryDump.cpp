@@ -40,7 +40,8 @@ class Dump {
 
     // Reads 7Fh before any table is selected. False when that read failed.
     bool SaveTableSelect() {
-        if (!board_ || !bus_.Present()) return true;
+        if (!board_) return true;
+        if (!bus_.Present()) return false;  // the board was lost since the start
         haveSaved_ = bus_.ReadByte(Reg::kTableSelect, saved_);
         return haveSaved_;
     }
@@ -51,7 +52,10 @@ class Dump {
         file_.Write(section.heading);
         std::vector<uint8_t> bytes(section.count, 0);
         bool ok = !failedBefore;
-        if (board_ && bus_.Present()) {
+        const bool present = board_ && bus_.Present();
+        // A board lost partway fails its section: zeros read from nobody are no memory.
+        if (board_ && !present) ok = false;
+        if (present) {
             if (section.table >= 0)
                 ok = bus_.WriteByte(Reg::kTableSelect, static_cast<uint8_t>(section.table)) && ok;
             ok = bus_.Read(section.first, section.count, bytes) && ok;

@@ -105,7 +105,13 @@ bool ProgramLoader::FindFirstDataLine(LineReader& lines, std::string& line) {
 }
 
 void ProgramLoader::SelectTable(const SectionSpec& section) {
-    if (section.table < 0 || !bus_.Present()) return;
+    if (section.table < 0) return;
+    // A board that failed its presence test (absent, or not ready) was never asked to select,
+    // even if it answers again before the data.
+    if (!bus_.Present()) {
+        selected_ = false;
+        return;
+    }
     if (section.savesSelection)
         haveSavedSelection_ = bus_.ReadByte(Reg::kTableSelect, savedSelection_);
     selected_ = bus_.WriteByte(Reg::kTableSelect, static_cast<uint8_t>(section.table));

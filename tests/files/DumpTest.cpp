@@ -150,6 +150,36 @@ TEST_F(DumpTest, AllFiveWithoutABoardAreBlankAndComplete) {
                                      "Table 3...done.", WrittenTo(Chosen("blank.txt")), ""}));
 }
 
+// A board that was there at the start and is lost before table 0 (its presence test answers
+// "not ready", or the line hangs up): the failed-transfer ending, never zeros shown as done.
+TEST_F(DumpTest, ABoardLostPartwayEndsWithTheCommunicationError) {
+    // Requests before table 0's presence test: 2 presence tests, the 7Fh read (7), the main
+    // device's presence test and read (1 + 134).
+    constexpr int kBeforeTable0 = 2 + 7 + 1 + 134;
+    const std::pair<const char*, std::function<void(sim::BoardSim&)>> cases[] = {
+        {"not ready", [](sim::BoardSim& b) { b.SetStatusByteAt(4, 0x0A); }},
+        {"hung up", [](sim::BoardSim& b) { b.HangUpAfter(kBeforeTable0); }},
+    };
+    for (const auto& [name, lose] : cases) {
+        SCOPED_TRACE(name);
+        OpenFile();
+        Pattern();
+        lose(hw.sim);
+        AnswerFileDialog(Chosen("never.txt"));
+        Tick({"dumpMain", "dumpTable0", "dumpSettings"});
+        Click("dump");
+
+        auto [title, body] = TitleAndBody(ReadAll(DumpFile()));
+        EXPECT_EQ(body, std::string("\r\nMain Device\r\n") + kHeading +
+                            Rows(0, 128, [&](int a) { return hw.sim.PeekLower(a); }) +
+                            "\r\nTable 0\r\n" + kHeading + Rows(128, 128, [](int) { return 0; }) +
+                            "Communication errors occured while reading.\r\n");
+        EXPECT_EQ(Status(), QStringList({"Dumping Memory to File. . .", "Main Device...done.",
+                                         "Communication Error.", "Exiting.", ""}));
+        EXPECT_FALSE(std::filesystem::exists(Chosen("never.txt")));
+    }
+}
+
 TEST_F(DumpTest, LookUpTableRowsCarryTheirTemperatureUpToC7h) {
     OpenFile();
     Pattern();

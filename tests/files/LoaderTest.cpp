@@ -277,6 +277,68 @@ TEST_F(LoaderTest, ABusFailureIsACommunicationError) {
         << "the table select whose read failed is not written back";
 }
 
+// The presence test just before a section's selection answers "not ready" (a status byte above
+// 09h) and the next one answers again: the selection never happened, so the section writes
+// nothing (its bytes would land in whichever table is selected) and ends with its error.
+TEST_F(LoaderTest, ASelectionSkippedByANotReadyBoardWritesNothingOfItsSection) {
+    struct Case {
+        const char* name;
+        int variant;
+        std::string file;
+        int notReadyAt;  // which presence test of the run answers 0Ah
+        int table0Byte;  // 141 of table 0 afterwards
+        QStringList messages;
+        QStringList status;  // between "Write QV7X from file." and "Done."
+    } cases[] = {
+        {"QV7A table 1 after table 0",
+         Variant::kQV7A,
+         "Table 0\r\n141\t9\r\n\r\nTable 1\r\n141\t5\r\n",
+         4,
+         9,
+         {"Table 0 programmed successfully.",
+          "Communication Error #115 occurred while programming Table 1."},
+         {"Parsing Table 0...", "Parsing Table 1...", "Error...Table 1"}},
+        {"QV7B table 3, selected before its data",
+         Variant::kQV7B,
+         "Table 3\r\n141\t5\r\n",
+         2,
+         0x77,
+         {"Communication Error #115 occurred while programming Table 3."},
+         {"Parsing Table 3...", "Error...Table 3"}},
+        {"QV7B table 1 of table 0/1",
+         Variant::kQV7B,
+         "Table 1\r\n141\t5\r\n",
+         2,
+         0x77,
+         {"Communication Error #615 occurred while programming Table 0/1."},
+         {"Parsing Table 0/1...", "Error...Table 0/1"}},
+        {"QV7A look-up table",
+         Variant::kQV7A,
+         "Table 2\r\n" + LutRows(128, 72, 5),
+         2,
+         0x77,
+         {"Error #225 occurred while parsing Table 2."},
+         {"Parsing Table 2...", "Parse Error...Table 2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenFile(c.variant);
+        for (int table = 0; table < 6; ++table) hw.sim.PokeTable(table, 141, 0x77);
+        hw.sim.PokeTable(2, 128, 0x77);
+        hw.sim.SetStatusByteAt(c.notReadyAt, 0x0A);
+        Fill(c.file);
+        EXPECT_EQ(ui.messages, c.messages);
+        QStringList expected{"Write QV7X from file."};
+        EXPECT_EQ(Status(), expected << c.status << "Done."
+                                     << "");
+        EXPECT_EQ(hw.sim.PeekTable(0, 141),
+                  c.variant == Variant::kQV7A && c.notReadyAt == 4 ? 9 : 0x77);
+        for (int table = 1; table < 6; ++table)
+            EXPECT_EQ(hw.sim.PeekTable(table, 141), 0x77) << table;
+        EXPECT_EQ(hw.sim.PeekTable(2, 128), 0x77);
+    }
+}
+
 TEST_F(LoaderTest, CancelledDialogAndUnopenableFile) {
     OpenFile();
     CancelFileDialog();

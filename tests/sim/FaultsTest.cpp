@@ -118,6 +118,25 @@ TEST_F(FaultsTest, ConsoleCommandsTakeTheirArguments) {
     EXPECT_TRUE(board->HungUp());
 }
 
+// A board that is not ready (status byte above 09h) at one chosen presence test only.
+TEST_F(FaultsTest, OnePresenceAnswerAtAChosenRequestCarriesTheStatusByte) {
+    const Bytes ready{0x00, 0x00, 0xD2};
+    for (const char* line : {"notready 2 1F", "notready 2"}) {
+        SCOPED_TRACE(line);
+        Boot();
+        sim::ConsoleCommands console(*board);
+        ASSERT_EQ(console.Apply(line), sim::ConsoleCommands::Outcome::Done);
+        EXPECT_EQ(host->Command({0xC3}, 5), kIdentity);  // only presence tests count
+        EXPECT_EQ(host->Command({0xC2, 0x00}, 3), ready);
+        const uint8_t status = std::string(line).ends_with("1F") ? 0x1F : 0x0A;
+        EXPECT_EQ(host->Command({0xC2, 0x00}, 3), (Bytes{status, 0x00, 0xD2}));
+        EXPECT_EQ(host->Command({0xC2, 0x00}, 3), ready);
+    }
+    for (const char* bad : {"notready", "notready x", "notready 1 100", "notready 1 2 3"})
+        EXPECT_EQ(sim::ConsoleCommands(*board).Apply(bad), sim::ConsoleCommands::Outcome::Unknown)
+            << bad;
+}
+
 TEST_F(FaultsTest, BoardWithoutIdentifyStaysQuiet) {
     sim::BoardConfig config;
     config.answersIdentify = false;
