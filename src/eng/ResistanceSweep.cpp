@@ -122,16 +122,21 @@ void RunResistanceSweep(const EngHost& host, SourceMeter& meter, const Resistanc
     }
     const uint8_t positionByte = s.resistor0 ? Reg::kResistor0 : Reg::kResistor1;
     SweepProgress progress(positions * s.samples);
+    int unmeasured = 0;
     for (int i = 0, position = s.start; i < positions; ++i, position += s.step) {
-        if (host.board.BoardPresent())
-            WriteByteAt(host.board, host.device, positionByte, uint8_t(position));
+        // Readings at a position that was never set are no readings of it: their cells stay
+        // empty and the instrument is not asked.
+        const bool positioned =
+            host.board.BoardPresent() &&
+            WriteByteAt(host.board, host.device, positionByte, uint8_t(position)).ok;
         host.Pause(s.delay);
         log.Write("\r\n" + std::to_string(position));
         for (int sample = 0; sample < s.samples; ++sample) {
             host.Pause(kSampleWaitMs);
             std::string reading;
-            if (!meter.Query(":READ?", reading, "READ? Error", "READ? Error"))
+            if (positioned && !meter.Query(":READ?", reading, "READ? Error", "READ? Error"))
                 return meter.Abandon();
+            unmeasured += positioned ? 0 : 1;
             log.Write("\t" + reading);
             host.status(progress.Next());
         }
@@ -140,4 +145,5 @@ void RunResistanceSweep(const EngHost& host, SourceMeter& meter, const Resistanc
         host.Message("Communication Error while restoring table select and mode bytes.");
     host.status(FilesWrittenText());
     meter.TakeOffline();
+    if (unmeasured > 0) host.Message(UnmeasuredSamplesText(unmeasured, positions * s.samples));
 }

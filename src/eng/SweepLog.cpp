@@ -18,3 +18,9 @@ void CloseSweepLog(TextFile& file, const EngHost& host) {
 QString FilesWrittenText() {
     return "Data written to files.  Look in " + QString::fromStdString(DataFolder());
 }
+
+QString UnmeasuredSamplesText(int unmeasured, int samples) {
+    return QString("%1 of %2 samples could not be read; their cells in the logs are empty.")
+        .arg(unmeasured)
+        .arg(samples);
+}

@@ -22,3 +22,5 @@ struct SweepLogCloser {
 
 // The status after a complete run, naming the folder the logs are in.
 QString FilesWrittenText();
+// Told at the end of a sweep some of whose samples were not measured (their cells are empty).
+QString UnmeasuredSamplesText(int unmeasured, int samples);

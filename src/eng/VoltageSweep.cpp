@@ -1,5 +1,6 @@
 #include "VoltageSweep.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -50,8 +51,13 @@ class InputLogs {
     void WriteAll(const std::string& text) {
         for (auto& log : logs_) log->file.Write(text);
     }
-    void WriteWords(const uint8_t* words) {
+    // One sample's cell in every log; empty for a sample that was not measured (`words` null).
+    void WriteSample(const uint8_t* words) {
         for (auto& log : logs_) {
+            if (!words) {
+                log->file.Write("\t");
+                continue;
+            }
             int word = words[2 * log->input] * 256 + words[2 * log->input + 1];
             log->file.Write("\t" + std::to_string(word));
         }
@@ -62,15 +68,15 @@ class InputLogs {
     std::vector<std::unique_ptr<InputLog>> logs_;
 };
 
-// The converter words of the last read; a sample without a board, or whose read failed, logs
-// them again: bytes from a failed read are no words of the chip.
-void ReadConverters(const EngHost& host, uint8_t* words) {
-    if (!host.board.BoardPresent()) return;
+// One sample's converter words. False when nothing was measured (no board, or the read
+// failed): neither the bytes of a failed read nor an earlier sample's words stand in for it.
+bool ReadConverters(const EngHost& host, uint8_t* words) {
+    if (!host.board.BoardPresent()) return false;
     TransferResult read =
         ReadBlockAt(host.board, host.device, Reg::kConverterBlock, Reg::kConverterBlockLength);
-    if (!read.ok) return;
-    for (size_t i = 0; i < read.bytes.size() && i < size_t(Reg::kConverterBlockLength); ++i)
-        words[i] = read.bytes[i];
+    if (!read.ok || read.bytes.size() < size_t(Reg::kConverterBlockLength)) return false;
+    std::copy_n(read.bytes.begin(), Reg::kConverterBlockLength, words);
+    return true;
 }
 
 }  // namespace
@@ -113,6 +119,7 @@ void RunVoltageSweep(const EngHost& host, SourceMeter& meter, const VoltageSweep
 
     SweepProgress progress(plan.points * s.samples);
     uint8_t words[Reg::kConverterBlockLength] = {};
+    int unmeasured = 0;
     double volts = plan.first;
     for (int point = 0; point < plan.points; ++point, volts += s.step) {
         meter.WriteUnchecked(":SOUR:VOLT:RANG:AUTO OFF;:SOUR:VOLT:IMM:AMPL " +
@@ -124,11 +131,13 @@ void RunVoltageSweep(const EngHost& host, SourceMeter& meter, const VoltageSweep
         logs.WriteAll("\r\n" + FormatFixed(volts, 4));
         for (int sample = 0; sample < s.samples; ++sample) {
             host.Pause(kSampleWaitMs);
-            ReadConverters(host, words);
+            const bool measured = ReadConverters(host, words);
+            unmeasured += measured ? 0 : 1;
             host.status(progress.Next());
-            logs.WriteWords(words);
+            logs.WriteSample(measured ? words : nullptr);
         }
     }
     host.status(FilesWrittenText());
     meter.TakeOffline();
+    if (unmeasured > 0) host.Message(UnmeasuredSamplesText(unmeasured, plan.points * s.samples));
 }

@@ -23,9 +23,11 @@ struct Load {
     int readings = 0;
     int failAfter = -1;      // the chip stops answering after this many readings
     bool boardGoes = false;  // ... and with it the whole board
+    int notReadyAfter = -1;  // the presence test after this many readings says "not ready"
 };
 double Ohms(void* context) {
     auto* load = static_cast<Load*>(context);
+    if (load->readings + 1 == load->notReadyAfter) load->board->SetStatusByteAt(1, 0x0A);
     if (++load->readings == load->failAfter) {
         if (load->boardGoes)
             load->board->SetSilent(true);
@@ -284,6 +286,23 @@ TEST_F(ResistanceSweep, AFailedReadingKeepsTheRowsAndLeavesTheChipInManualSettin
     ASSERT_EQ(ui.critical.size(), 1);
     EXPECT_TRUE(ui.critical[0].startsWith("READ? Error"));
     EXPECT_EQ(Positions(), (std::vector<std::string>{"0", "1"}));
+}
+
+// A position that could not be set (here its presence test says "not ready") is not measured:
+// its cells stay empty, and the end of the sweep tells how many samples that was.
+TEST_F(ResistanceSweep, APositionThatWasNotSetLeavesItsCellsEmptyAndIsCounted) {
+    Tick("r0");
+    Type("rStop", "2");
+    Type("rSamples", "2");
+    load.notReadyAfter = 2;  // the second reading of position 0, before position 1 is set
+    Begin();
+    const std::string a0 = Amps(1.0, 0), a2 = Amps(1.0, 2);
+    EXPECT_EQ(Rows("Rout0.txt"),
+              (std::vector<std::string>{"0\t" + a0 + "\t" + a0, "1\t\t", "2\t" + a2 + "\t" + a2}));
+    EXPECT_EQ(CountCalls("ibwrt 32 :READ?"), 4);
+    EXPECT_EQ(ui.messages,
+              QStringList{"2 of 6 samples could not be read; their cells in the logs are empty."});
+    EXPECT_EQ(Status(), FilesWritten());
 }
 
 TEST_F(ResistanceSweep, AChipThatDoesNotAnswerIsNeverWrittenFromAFailedRead) {

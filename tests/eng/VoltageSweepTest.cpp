@@ -2,6 +2,7 @@
 // the points, the log files byte for byte, the instrument calls and every failure.
 #include <QString>
 #include <cstdio>
+#include <functional>
 
 #include "EngFixture.h"
 
@@ -327,14 +328,49 @@ TEST_F(VoltageSweep, ALogThatCannotBeCreatedEndsTheSweepBeforeTheInstrument) {
     EXPECT_TRUE(statuses.isEmpty());
 }
 
+// A sample that was not measured leaves its cell empty (a spreadsheet reads a missing value, not
+// a word the chip never gave) and the end of the sweep tells how many there were.
 TEST_F(VoltageSweep, WithoutTheBoardTheSamplesAreNotRead) {
     hw->sim.SetSilent(true);
     Tick("vVcc");
     Type("vStop", "1");
     Type("vSamples", "2");
     Begin();
-    EXPECT_EQ(Log("Vcc.txt"), "Force\t1\t2\tDelay(ms)=1\r\n0.0000\t0\t0\r\n1.0000\t0\t0");
+    EXPECT_EQ(Log("Vcc.txt"), "Force\t1\t2\tDelay(ms)=1\r\n0.0000\t\t\r\n1.0000\t\t");
+    EXPECT_EQ(ui.messages,
+              QStringList{"4 of 4 samples could not be read; their cells in the logs are empty."});
     EXPECT_EQ(Status(), FilesWritten());
+}
+
+TEST_F(VoltageSweep, ASampleThatWasNotReadLeavesItsCellsEmptyAndIsCounted) {
+    const std::pair<const char*, std::function<void(sim::BoardSim&)>> cases[] = {
+        // the second sample's presence test says the board is not ready
+        {"not ready", [](sim::BoardSim& b) { b.SetStatusByteAt(2, 0x0A); }},
+        // the second sample's read loses an answer partway (a sample is 19 requests)
+        {"read fails", [](sim::BoardSim& b) { b.DropAnswers(1, 19 + 8); }},
+    };
+    for (const auto& [name, fault] : cases) {
+        SCOPED_TRACE(name);
+        qv7xsim_gpib_reset();
+        hw->sim.PokeLower(Reg::kMon1, 0x04);  // 1234
+        hw->sim.PokeLower(Reg::kMon1 + 1, 0xD2);
+        Clear();
+        Tick("vMon1");
+        Tick("vTemp");
+        Type("vStop", "1");
+        Type("vSamples", "2");
+        fault(hw->sim);
+        Begin();
+        EXPECT_EQ(Log("Mon1.txt"),
+                  "Force\t1\t2\tDelay(ms)=1\r\n0.0000\t1234\t\r\n1.0000\t1234\t1234");
+        const std::string temperatures = Rows("Temperature.txt")[0];  // every input alike
+        EXPECT_TRUE(temperatures.ends_with("\t") && !temperatures.ends_with("\t\t"))
+            << temperatures;
+        EXPECT_EQ(
+            ui.messages,
+            QStringList{"1 of 4 samples could not be read; their cells in the logs are empty."});
+        EXPECT_EQ(Status(), FilesWritten());
+    }
 }
 
 }  // namespace

@@ -204,6 +204,14 @@ constexpr int kVariant = Variant::kQV7B;  // every control of the General page i
 const int kSettings = SettingsTableFor(kVariant);
 const QString kUnreadable = "Communication Error.  Unable to read from the device.";
 
+// A sweep that ends with the count of its samples that were not measured.
+Shown SweepSays(int unmeasured) {
+    return SaysAndBoxHolds(
+        QString("%1 of 4 samples could not be read; their cells in the logs are empty.")
+            .arg(unmeasured),
+        "status", "Data written to files.");
+}
+
 // An action whose steps are its own: `prepare` runs before the fault is armed.
 PageAction Own(const char* name, const char* tab, int answered, size_t commands, Shown onLine,
                Shown onChip, Shown onPort, std::vector<Span> writes, BenchStep prepare,
@@ -278,7 +286,8 @@ void TemperatureLogEndsAtTheFailedSample(const TempHome& home) {
 }
 
 // The voltage sweep's MON1 log: two points of two samples. Every sample holds the word the chip
-// has, or, before any read succeeded, nothing read (0): never bytes from a failed read.
+// has, or nothing (an empty cell) when it was not read: never bytes from a failed read, nor an
+// earlier sample's word.
 void SweepLogsOnlyWordsRead(const TempHome& home) {
     const std::string text = Contents(home.Data() / "Mon1.txt");
     const std::string header = "Force\t1\t2\tDelay(ms)=0";
@@ -296,11 +305,7 @@ void SweepLogsOnlyWordsRead(const TempHome& home) {
         }
     }
     EXPECT_EQ(rest, "") << text;
-    bool read = false;
-    for (const std::string& v : values) {
-        read = read || v == "1234";
-        EXPECT_EQ(v, read ? "1234" : "0") << text;
-    }
+    for (const std::string& v : values) EXPECT_TRUE(v == "1234" || v.empty()) << text;
 }
 
 void TemplateComplete(const TempHome& home) {
@@ -417,9 +422,11 @@ std::vector<PageAction> MoreActions() {
             Click("logTemp"), TemperatureLogEndsAtTheFailedSample),
         // Strikes as the second sample addresses 60h (a sample: presence, 12 bytes from 60h);
         // the instrument is the simulated one.
+        // The line fault spoils the second sample; a silent chip every one; a vanished port
+        // every one after the first.
         Own(
-            "EngVoltageSweep", "Eng", 19 + 1 + 2, 4 * 19,
-            BoxHolds("status", "Data written to files."), {},
+            "EngVoltageSweep", "Eng", 19 + 1 + 2, 4 * 19, SweepSays(1), SweepSays(4), SweepSays(3),
+            {},
             [](const Bench& b) {
                 qv7xsim_gpib_reset();
                 b.sim.PokeLower(Reg::kMon1, 0x04);  // 1234
