@@ -67,12 +67,17 @@ void UnlockAndRead(const EngHost& host, TestModeFields& fields) {
     // Without a board nothing is read, so the register boxes and check boxes stay as they were.
     if (!host.board.BoardPresent()) return;
     // Without the test-mode table selected, the code would land in another table's C8h to CBh.
-    if (!WriteByteAt(host.board, host.device, Reg::kTableSelect, Table::kTestMode).ok) return;
-    WriteBlockAt(host.board, host.device, kUnlockFirst, unlock);
-    TransferResult read = ReadBlockAt(host.board, host.device, kRegistersFirst, 3);
-    // Bytes from a failed read mean nothing, and WrTMRegs would write them back: the boxes keep
-    // what they showed.
-    if (!read.ok) return;
+    bool ok = WriteByteAt(host.board, host.device, Reg::kTableSelect, Table::kTestMode).ok;
+    ok = ok && WriteBlockAt(host.board, host.device, kUnlockFirst, unlock).ok;
+    TransferResult read;
+    ok = ok && (read = ReadBlockAt(host.board, host.device, kRegistersFirst, 3)).ok;
+    if (!ok) {
+        // Neither the bytes of a failed read nor what the boxes showed before are the chip's
+        // registers, and WrTMRegs would write them: the register boxes are emptied.
+        for (QString& box : fields.registers) box.clear();
+        host.Message("Communication Error.");
+        return;
+    }
     ShowRegisters(fields, read.bytes);
     SetBitsFrom(fields, read.bytes);
 }

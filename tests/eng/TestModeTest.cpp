@@ -1,6 +1,7 @@
 // "&Unlock+Rd ", "WrTMRegs*" and "Write": the unlock code, the three test-mode registers as
 // bytes and as bits, against a simulated chip that honours the unlock.
 #include <QString>
+#include <functional>
 
 #include "EngFixture.h"
 
@@ -148,6 +149,35 @@ TEST_F(TestMode, WriteBuildsTheRegistersFromTheCheckBoxes) {
         EXPECT_EQ(Text("ce"), QString::fromStdString(Hex(c.bytes[1])));
         EXPECT_EQ(Text("cf"), QString::fromStdString(Hex(c.bytes[2])));
         EXPECT_EQ(Checked(), c.bits);  // the check boxes stay as they are
+    }
+}
+
+// A transfer of "&Unlock+Rd " that fails is told, and the register boxes are emptied: neither the
+// bytes of the failed read nor what the boxes showed before reach the chip through "WrTMRegs*".
+TEST_F(TestMode, AFailedUnlockOrReadSaysSoAndLeavesNoRegisterToWriteBack) {
+    const std::pair<const char*, std::function<void(sim::BoardSim&)>> cases[] = {
+        {"silent chip", [](sim::BoardSim& b) { b.SetChipPresent(false); }},
+        {"read loses an answer", [](sim::BoardSim& b) { b.DropAnswers(1, 1 + 5 + 8 + 3); }},
+    };
+    for (const auto& [name, fault] : cases) {
+        SCOPED_TRACE(name);
+        Open();
+        Type("cd", "12");
+        Type("ce", "34");
+        Type("cf", "56");
+        fault(hw->sim);
+        Click("unlockRead");
+        EXPECT_EQ(ui.messages, QStringList{"Communication Error."});
+        for (const char* box : {"cd", "ce", "cf"}) EXPECT_EQ(Text(box), "") << box;
+        EXPECT_EQ(Text("unlock0"), "51");
+
+        hw->sim.SetChipPresent(true);
+        Clear();
+        Click("writeRegisters");
+        EXPECT_EQ(ui.messages,
+                  (QStringList{"Invalid data in byte CDh.", "Invalid data in byte CEh.",
+                               "Invalid data in byte CFh."}));
+        EXPECT_EQ(hw->sim.RequestsText(), "C2 00, " + WriteBlock(0xCD, {0x00, 0x00, 0x00}));
     }
 }
 

@@ -389,10 +389,11 @@ std::vector<PageAction> MoreActions() {
             Click("fill")),
         Own("FileTemplate", "File", 0, 0, BoxHolds("status", "Written to "), {}, Nothing(),
             Click("genTemplate"), TemplateComplete),
-        // Strikes as CDh is read: the boxes keep what they showed, not the bytes of a failed
-        // read that WrTMRegs would write.
+        // Strikes as CDh is read: the register boxes are emptied, neither the bytes of a failed
+        // read nor what they showed before, that WrTMRegs would write.
         Own(
-            "EngUnlockRead", "Eng", 1 + 5 + 8 + 3, 1 + 5 + 8 + 9, Box("cd", "12"),
+            "EngUnlockRead", "Eng", 1 + 5 + 8 + 3, 1 + 5 + 8 + 9,
+            Shown{"Communication Error.", {}, "cd", ""},
             {selectByte, {Table::kTestMode, 0xC8, 0xCB}},
             [](const Bench& b) { b.Type("cd", "12"); }, Click("unlockRead")),
         Own(
