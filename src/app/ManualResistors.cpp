@@ -97,7 +97,11 @@ std::optional<uint8_t> ManualResistors::WriteBits(uint8_t device, const BitChoic
         uint8_t v = WithBit(*logic, Bit::HIZSTA, bits.hizsta);
         Write(device, Reg::kLogicStates, WithBit(v, Bit::HIZCO, bits.hizco), ok);
     }
-    if (auto mode = ModeToModify(device, ok)) {
+    // Without the settings table that entering selected, 80h is not the mode byte: TEN and AEN
+    // cannot be written, which is a failure to tell.
+    if (!settingsSelected_) {
+        ok = false;
+    } else if (auto mode = ModeToModify(device, ok)) {
         uint8_t v = WithBit(*mode, Bit::TEN, bits.ten);
         Write(device, Reg::kMode, WithBit(v, Bit::AEN, bits.aen), ok);
     }

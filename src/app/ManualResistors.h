@@ -56,7 +56,8 @@ class ManualResistors {
     };
     // Changes only these bits of 6Eh (read first) and of the saved mode byte (or the chip's
     // current one when none was saved), then reads 6Eh again and returns it (empty when that read
-    // failed). A byte whose read failed is not written at all.
+    // failed). A byte whose read failed is not written at all, nor the mode byte when entering
+    // did not select the settings table (`ok` is then false).
     std::optional<uint8_t> WriteBits(uint8_t device, const BitChoice& bits, bool& ok);
 
     static uint8_t PositionAddress(int resistor);

@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+#include <functional>
 #include <string>
 
 #include "CQVPropPage_Resistor.h"
@@ -316,28 +317,58 @@ TEST_F(ResistorPageTest, WithoutTheSettingsTableSelectedTheModeByteIsLeftAlone) 
 TEST_F(ResistorPageTest, WriteBitsWritesNeitherByteWhoseReadFailed) {
     Open(0);
     hw.sim.SetChipPresent(false);
-    Enter(0);  // no saved mode byte
+    Enter(0);  // no saved mode byte, and the settings table not selected: 80h is left alone
     Check("ten")->setChecked(true);
     Click("writeBits");
-    EXPECT_EQ(hw.sim.RequestsText(), Join({kPresent, Read(0x6E), Read(0x80), Read(0x6E)}));
+    EXPECT_EQ(hw.sim.RequestsText(), Join({kPresent, Read(0x6E), Read(0x6E)}));
     EXPECT_EQ(ui.messages, QStringList{"Communication Error."});
 }
 
-TEST_F(ResistorPageTest, WriteBitsWithoutASavedModeByteModifiesTheCurrentOne) {
-    Open(0);
-    hw.sim.PokeTable(1, 0x80, 0xF0);
-    hw.sim.SetChipPresent(false);
-    Enter(0);
-    hw.sim.SetChipPresent(true);
-    hw.sim.PokeLower(0x6E, 0x00);
-    Check("ten")->setChecked(false);
-    Check("aen")->setChecked(true);
-    Check("hizsta")->setChecked(false);
-    Check("hizco")->setChecked(false);
-    Click("writeBits");
-    EXPECT_EQ(hw.sim.RequestsText(), Join({kPresent, Read(0x6E), Write(0x6E, {0x00}), Read(0x80),
-                                           Write(0x80, {0xF1}), Read(0x6E)}));
-    EXPECT_TRUE(ui.messages.isEmpty());
+// Without a mode byte saved on entry, "Write Bits" modifies the chip's current one, but only in
+// the settings table that entering selected: after a failed selection, 80h is a byte of whatever
+// table is selected and is neither read nor written.
+TEST_F(ResistorPageTest, WriteBitsWithoutASavedModeByteModifiesTheCurrentOneOfTheSettingsTable) {
+    struct Case {
+        const char* name;
+        std::function<void(sim::BoardSim&)> failEntry;
+        std::string modeTraffic;  // between the write of 6Eh and its read back
+        uint8_t mode;             // 80h of table 1 afterwards
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {"the mode read failed",
+         [](sim::BoardSim& b) { b.DropAnswers(1, 1 + 7 + 7 + 5 + 3); },
+         Join({Read(0x80), Write(0x80, {0xF1})}),
+         0xF1,
+         {}},
+        {"the selection failed",
+         [](sim::BoardSim& b) { b.SetChipPresent(false); },
+         "",
+         0xF0,
+         {"Communication Error."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sheet.reset();
+        Open(0);
+        hw.sim.PokeTable(1, 0x80, 0xF0);
+        c.failEntry(hw.sim);
+        Enter(0);
+        hw.sim.SetChipPresent(true);
+        hw.sim.PokeTable(1, 0x80, 0xF0);
+        hw.sim.PokeLower(0x6E, 0x00);
+        Check("ten")->setChecked(false);
+        Check("aen")->setChecked(true);
+        Check("hizsta")->setChecked(false);
+        Check("hizco")->setChecked(false);
+        Click("writeBits");
+        std::vector<std::string> traffic = {kPresent, Read(0x6E), Write(0x6E, {0x00})};
+        if (!c.modeTraffic.empty()) traffic.push_back(c.modeTraffic);
+        traffic.push_back(Read(0x6E));
+        EXPECT_EQ(hw.sim.RequestsText(), Join(traffic));
+        EXPECT_EQ(hw.sim.PeekTable(1, 0x80), c.mode);
+        EXPECT_EQ(ui.messages, c.messages);
+    }
 }
 
 TEST_F(ResistorPageTest, FailedReadsKeepTheBoxesAndSaySo) {
