@@ -2,8 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <cerrno>
-
 namespace gpib {
 
 int32_t ibsta = 0;
@@ -19,6 +17,9 @@ volatile int* libIbsta = nullptr;
 volatile int* libIberr = nullptr;
 volatile long* libIbcntl = nullptr;
 
+// dlopen and dlsym set no error number, so the code in ibcntl is one of these, never whatever
+// errno held: the library could not be loaded or is not a GPIB library (no status variables),
+// or it lacks the entry point.
 void ReportMissing(int osError) {
     ibsta = ERR;
     iberr = EDVR;
@@ -26,20 +27,17 @@ void ReportMissing(int osError) {
 }
 
 bool Load() {
-    errno = 0;
     void* handle = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
-        ReportMissing(errno);
+        ReportMissing(kLibraryUnusable);
         return false;
     }
-    errno = 0;
     auto* status = static_cast<volatile int*>(dlsym(handle, "ibsta"));
     auto* error = static_cast<volatile int*>(dlsym(handle, "iberr"));
     auto* count = static_cast<volatile long*>(dlsym(handle, "ibcntl"));
     if (!status || !error || !count) {
-        int osError = errno;
         dlclose(handle);
-        ReportMissing(osError);
+        ReportMissing(kLibraryUnusable);
         return false;
     }
     library = handle;
@@ -94,9 +92,8 @@ OnlFn* onlEntry = nullptr;
 
 void* GpibResolve(const char* name) {
     if (!library && !Load()) return nullptr;
-    errno = 0;
     void* entry = dlsym(library, name);
-    if (!entry) ReportMissing(errno);
+    if (!entry) ReportMissing(kEntryMissing);
     return entry;
 }
 

@@ -4,6 +4,7 @@
 // callers and the error report read. A missing library or entry point reports ERR with EDVR.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 
 namespace gpib {
@@ -25,6 +26,9 @@ constexpr int32_t DTAS = 0x0002;
 constexpr int32_t DCAS = 0x0001;
 
 constexpr int32_t EDVR = 0;  // system error: the library or an entry point is missing
+// The system error codes that come with EDVR in ibcnt/ibcntl (dlopen and dlsym set none):
+constexpr int32_t kLibraryUnusable = ELIBACC;  // not loadable, or without its status variables
+constexpr int32_t kEntryMissing = ENOSYS;      // the library lacks the entry point
 
 constexpr const char* kLibraryName = "libgpib.so.0";
 
@@ -35,7 +39,7 @@ extern int32_t ibcnt;
 extern int32_t ibcntl;
 
 // The entry point of that name, loading the library first when needed; null (with the status
-// set to ERR, EDVR and errno) when the library or the name is missing.
+// set to ERR, EDVR and kLibraryUnusable or kEntryMissing) when the library or the name is missing.
 void* GpibResolve(const char* name);
 
 // The same arguments and results as the library's functions of these names.

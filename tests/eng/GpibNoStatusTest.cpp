@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "Gpib.h"
 
 namespace {
@@ -19,6 +21,7 @@ TEST(GpibWithoutStatusVariables, TheLibraryIsRefusedAndTheCallNotMade) {
         EXPECT_EQ(gpib::ibdev(0, 23, 0, 13, 1, 0), -1);  // 40 had the entry point been called
         EXPECT_EQ(gpib::ibsta, gpib::ERR);
         EXPECT_EQ(gpib::iberr, gpib::EDVR);
+        EXPECT_EQ(gpib::ibcntl, ELIBACC);  // not errno, which dlsym does not set
         EXPECT_EQ(gpib::GpibResolve("ibdev"), nullptr);
     }
 }

@@ -19,9 +19,10 @@
 
 namespace {
 
+// A library that cannot be loaded reports ELIBACC ("cannot access a needed shared library"),
+// whatever errno held: 4Fh on Linux.
 QString MissingReport(const QString& caption) {
-    return caption + "  ibsta = &H8000 < ERR >\niberr = 0 EDVR <DOS Error>\nibcntl = " +
-           QString::number(static_cast<uint32_t>(gpib::ibcntl), 16);
+    return caption + "  ibsta = &H8000 < ERR >\niberr = 0 EDVR <DOS Error>\nibcntl = 4f";
 }
 
 TEST(GpibUnloaded, EverySweepReportsNoInterface) {
@@ -37,6 +38,7 @@ TEST(GpibUnloaded, EverySweepReportsNoInterface) {
     for (const char* button : {"vBegin", "rBegin", "vBegin"}) {
         ui.messages.clear();
         ui.critical.clear();
+        errno = EACCES;  // an error number left over from elsewhere is not the library's
         page.findChild<QAbstractButton*>(button)->click();
         ASSERT_EQ(ui.critical.size(), 1) << button;
         EXPECT_EQ(ui.critical[0], MissingReport("No GPIB interface found.")) << button;
@@ -67,6 +69,7 @@ TEST(GpibUnloaded, EachCallWithoutTheLibraryReportsEdvr) {
         EXPECT_EQ(call.run(), gpib::ERR) << call.name;
         EXPECT_EQ(gpib::ibsta, gpib::ERR) << call.name;
         EXPECT_EQ(gpib::iberr, gpib::EDVR) << call.name;
+        EXPECT_EQ(gpib::ibcntl, ELIBACC) << call.name;
     }
     EXPECT_EQ(listener, 7);  // the call was not made
 }
@@ -101,9 +104,11 @@ TEST(GpibUnloaded, ASecondCallAfterAFailedLoadFindsTheLibrary) {
 
     // An entry point the library lacks reports ERR with EDVR; the library stays in use.
     gpib::iberr = 99;
+    errno = 0;
     EXPECT_EQ(gpib::GpibResolve("ibnotify"), nullptr);
     EXPECT_EQ(gpib::ibsta, gpib::ERR);
     EXPECT_EQ(gpib::iberr, gpib::EDVR);
+    EXPECT_EQ(gpib::ibcntl, ENOSYS);
     EXPECT_GE(gpib::ibdev(0, 23, 0, 13, 1, 0), 0);
     EXPECT_EQ(gpib::ibsta & gpib::ERR, 0);
 }
