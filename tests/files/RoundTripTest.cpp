@@ -80,4 +80,6 @@ TEST_P(RoundTripTest, DumpClearLoadGivesTheSameMemory) {
         EXPECT_NE(Traffic().find(wire::Write(a, {pattern[{-1, a}]})), std::string::npos) << a;
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, RoundTripTest, ::testing::Values(Variant::kQV7A, Variant::kQV7B));
+INSTANTIATE_TEST_SUITE_P(Models, RoundTripTest,
+                         ::testing::Values(Variant::kQV7A, Variant::kQV7B, Variant::kQV7C,
+                                           Variant::kQV7DE));

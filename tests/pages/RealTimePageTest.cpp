@@ -185,6 +185,35 @@ TEST_F(RealTimePageTest, SilentChipSaysCommunicationErrorAndKeepsTheLastGoodValu
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 
+// The status follows the read of 81h: a tick whose converter block failed but whose 81h read
+// worked says "Running....", keeps the block's boxes as they were and leaves a gap in the plot.
+TEST_F(RealTimePageTest, ATickWhoseBlockFailedButWhose81hReadWorkedSaysRunning) {
+    Enter(0);
+    Poke(0x60, {0x19, 0x80});
+    hw.sim.PokeTable(1, 0x81, 0x20);
+    Tick();
+    ASSERT_EQ(Box("temperature"), "25.5");
+    TrendPlot* plot = Find<TrendPlot>(Page(), "trend");
+    Poke(0x60, {0xE7, 0x40});
+    hw.sim.PokeTable(1, 0x81, 0x21);
+    hw.sim.DropAnswers(1, 1 + 5);  // the block's read address goes unanswered
+    Tick();
+    EXPECT_EQ(Box("status"), "Running....");
+    EXPECT_EQ(Box("temperature"), "25.5");
+    EXPECT_EQ(Box("temperatureWord"), "1980");
+    EXPECT_EQ(Box("tempIndex"), "21");
+    for (const auto& value : plot->Values(0)) EXPECT_NE(value, std::optional<double>(-24.75));
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+// Every box of the page shows what the chip holds: none takes typing.
+TEST_F(RealTimePageTest, EveryBoxIsReadOnly) {
+    Enter(3);
+    const QList<QLineEdit*> boxes = Page()->findChildren<QLineEdit*>();
+    ASSERT_GE(boxes.size(), 20);
+    for (QLineEdit* box : boxes) EXPECT_TRUE(box->isReadOnly()) << box->objectName().toStdString();
+}
+
 TEST_F(RealTimePageTest, WithoutTheBoardEachTickEmptiesTheStatusAndSendsNothingElse) {
     Enter(0);
     Tick();

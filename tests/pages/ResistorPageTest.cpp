@@ -85,12 +85,23 @@ TEST_F(ResistorPageTest, EnteringClearsTenAndLeavingSetsTenAndAen) {
 }
 
 TEST_F(ResistorPageTest, QV7BWorksInTable3) {
+    Open(3);
     hw.sim.PokeTable(3, 0x80, 0x03);
+    hw.sim.PokeTable(1, 0x80, 0x44);
+    hw.sim.PokeLower(0x7F, 0x05);
     Enter(3);
     EXPECT_EQ(Find<QLabel>(Page(), "address0")->text(), "Address: 82h (Table 3)");
     EXPECT_EQ(Find<QLabel>(Page(), "address1")->text(), "Address: 83h (Table 3)");
     EXPECT_EQ(hw.sim.RequestsText(), EnteringTraffic(0x03, 0x01));
     EXPECT_EQ(hw.sim.PeekLower(0x7F), 0x03);
+
+    // Leaving sets TEN and AEN in table 3's mode byte and puts back the table found on entry.
+    Leave();
+    EXPECT_EQ(hw.sim.RequestsText(),
+              Join({kPresent, Write(0x80, {0x03}), kPresent, Write(0x7F, {0x05})}));
+    EXPECT_EQ(hw.sim.PeekTable(3, 0x80), 0x03);
+    EXPECT_EQ(hw.sim.PeekTable(1, 0x80), 0x44);
+    EXPECT_EQ(hw.sim.PeekLower(0x7F), 0x05);
 }
 
 TEST_F(ResistorPageTest, OtherModelsWorkInTable1) {
