@@ -3,16 +3,13 @@
 #include <ostream>
 #include <vector>
 
+#include "CliFormat.h"
 #include "CliSession.h"
+#include "DryRunBus.h"
+#include "MemoryMap.h"
 #include "Transactions.h"
 
 namespace {
-
-std::string Hex(int byte) {
-    char text[4];
-    std::snprintf(text, sizeof text, "%02X", byte & 0xFF);
-    return text;
-}
 
 std::string HexGrid(const std::vector<bool>& answered) {
     // As i2cdetect prints it: the column digit stands over the second character of its cell.
@@ -21,14 +18,10 @@ std::string HexGrid(const std::vector<bool>& answered) {
         text += "  " + std::string(1, "0123456789abcdef"[column]);
     text += "\n";
     for (int row = 0; row < 8; ++row) {
-        char label[8];
-        std::snprintf(label, sizeof label, "%02x:", row * 16);
-        text += label;
+        text += HexPair(row * 16) + ":";
         for (int column = 0; column < 16; ++column) {
             int address7 = row * 16 + column;
-            char cell[8];
-            std::snprintf(cell, sizeof cell, " %02x", address7);
-            text += answered[address7] ? cell : " --";
+            text += answered[address7] ? " " + HexPair(address7) : " --";
         }
         text += "\n";
     }
@@ -48,19 +41,57 @@ bool Bytes(CliSession& s, size_t first, std::vector<uint8_t>& bytes) {
     return true;
 }
 
+// "80: 00 01 ... 0f", a line per 16 bytes, each with the address of its first byte.
+std::string ByteLines(uint8_t first, const std::vector<uint8_t>& bytes) {
+    std::string text;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (i % 16 == 0) text += (i ? "\n" : "") + HexPair(first + static_cast<int>(i)) + ":";
+        text += " " + HexPair(bytes[i]);
+    }
+    return text + "\n";
+}
+
+std::string TableJson(const std::optional<int>& table) {
+    return table ? std::to_string(*table) : "null";
+}
+
+// Reads the bytes back after a write and compares; false after telling what differs.
+bool Verify(CliSession& s, uint8_t address, const std::vector<uint8_t>& written) {
+    std::vector<uint8_t> back;
+    std::string error;
+    if (!s.WithTable([&] { return s.Bus().Read(address, written.size(), back); }, error)) {
+        s.Fail(error + " (reading the bytes back)");
+        return false;
+    }
+    if (back == written) return true;
+    auto spaced = [](const std::vector<uint8_t>& bytes) {
+        std::string text;
+        for (uint8_t b : bytes) text += " " + HexPair(b);
+        return text;
+    };
+    s.Fail("the bytes from " + HexValue(address) + " read back differ: wrote" + spaced(written) +
+           ", read" + spaced(back));
+    return false;
+}
+
 }  // namespace
 
 int RunScan(CliSession& s) {
     if (!s.args.operands.empty()) return s.Fail("scan takes no operands", ExitStatus::kUsage);
     if (!s.Connect()) return ExitStatus::kFailed;
     std::vector<bool> answered(128, false);
-    std::string list;
-    for (int candidate = 0x00; candidate <= 0xFE; candidate += 2)
-        if (ProbeAddress(s.Board(), static_cast<uint8_t>(candidate))) {
-            answered[candidate / 2] = true;
-            list += Hex(candidate) + " ";
+    std::string list, json;
+    for (int address7 = 0; address7 < 128; ++address7)
+        if (ProbeAddress(s.Board(), static_cast<uint8_t>(address7 << 1))) {
+            answered[address7] = true;
+            list += HexValue(address7) + " ";
+            json += (json.empty() ? "" : ",") + std::to_string(address7);
         }
-    s.out << HexGrid(answered) << (list.empty() ? "No addresses found." : list + "found.") << "\n";
+    if (s.args.json)
+        s.out << JsonObject().Raw("addresses", "[" + json + "]").Str() << "\n";
+    else
+        s.out << HexGrid(answered) << (list.empty() ? "No addresses found." : list + "found.")
+              << "\n";
     return ExitStatus::kDone;
 }
 
@@ -69,12 +100,24 @@ int RunStatus(CliSession& s) {
     if (!s.Connect()) return ExitStatus::kFailed;
     uint8_t status = 0;
     bool answered = s.Board().BoardStatus(status);
-    s.out << "board: " << s.BoardPlace() << "\n"
-          << "identification: " << s.Board().IdentificationText() << "\n"
-          << "status: " << (answered ? Hex(status) : "no answer") << "\n";
     bool chip = ProbeAddress(s.Board(), s.args.address);
-    s.out << "chip: " << (chip ? "answers at " : "does not answer at ") << Hex(s.args.address)
-          << "h\n";
+    if (s.args.json) {
+        JsonObject o;
+        o.Text("board", s.Board().PortName()).Text("device", s.BoardDevice());
+        o.Text("identification", s.Board().IdentificationText());
+        if (answered)
+            o.Number("status", status);
+        else
+            o.Null("status");
+        o.Number("address", s.args.address >> 1).Bool("chip_answers", chip);
+        s.out << o.Str() << "\n";
+    } else {
+        s.out << "board: " << s.BoardPlace() << "\n"
+              << "identification: " << s.Board().IdentificationText() << "\n"
+              << "status: " << (answered ? HexPair(status) : "no answer") << "\n"
+              << "chip: " << (chip ? "answers at " : "does not answer at ") << s.AddressText()
+              << "\n";
+    }
     return chip ? ExitStatus::kDone : s.Fail(s.ChipSilent());
 }
 
@@ -94,11 +137,15 @@ int RunGet(CliSession& s) {
     if (!s.WithTable([&] { return s.Bus().Read(address, static_cast<size_t>(count), bytes); },
                      error))
         return s.Fail(error);  // the bytes of a failed read mean nothing: none are printed
-    for (long i = 0; i < count; ++i) {
-        if (i % 16 == 0) s.out << (i ? "\n" : "") << Hex(address + i) << ":";
-        s.out << " " << Hex(bytes[i]);
-    }
-    s.out << "\n";
+    if (s.args.json)
+        s.out << JsonObject()
+                     .Number("address", address)
+                     .Raw("table", TableJson(s.args.table))
+                     .Bytes("bytes", bytes)
+                     .Str()
+              << "\n";
+    else
+        s.out << (count == 1 ? HexValue(bytes[0]) + "\n" : ByteLines(address, bytes));
     return ExitStatus::kDone;
 }
 
@@ -110,9 +157,22 @@ int RunSet(CliSession& s) {
     if (!ParseByte(ops[0], address))
         return s.Fail("not a hex address: " + ops[0], ExitStatus::kUsage);
     if (!Bytes(s, 1, bytes)) return ExitStatus::kUsage;
-    if (address + bytes.size() > 256) return s.Fail("the bytes run past FFh", ExitStatus::kUsage);
+    if (address + bytes.size() > 256) return s.Fail("the bytes run past 0xff", ExitStatus::kUsage);
+    if (s.args.dryRun) {
+        // What would cross the bus, in the order it would, and nothing sent.
+        DryRunBus dry(s.out);
+        if (s.args.table) dry.WriteByte(Reg::kTableSelect, static_cast<uint8_t>(*s.args.table));
+        dry.WriteInGroups(address, bytes);
+        if (s.args.table) s.out << HexPair(Reg::kTableSelect) << ": (put back as read)\n";
+        return ExitStatus::kDone;
+    }
     if (!s.Connect()) return ExitStatus::kFailed;
     auto write = [&] { return s.Bus().WriteInGroups(address, bytes); };
     std::string error;
-    return s.WithTable(write, error) ? ExitStatus::kDone : s.Fail(error);
+    if (!s.WithTable(write, error)) return s.Fail(error);
+    if (s.args.verify && !Verify(s, address, bytes)) return ExitStatus::kFailed;
+    if (s.args.verbose)
+        s.out << bytes.size() << (bytes.size() == 1 ? " byte" : " bytes") << " written from "
+              << HexValue(address) << (s.args.verify ? " and read back the same" : "") << "\n";
+    return ExitStatus::kDone;
 }

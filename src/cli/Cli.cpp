@@ -34,5 +34,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         {"scan", RunScan}, {"status", RunStatus},   {"get", RunGet},        {"set", RunSet},
         {"dump", RunDump}, {"program", RunProgram}, {"monitor", RunMonitor}};
     CliSession session(parsed, out, err);
-    return run.at(parsed.command)(session);
+    const int status = run.at(parsed.command)(session);
+    session.Finish();
+    return status;
 }

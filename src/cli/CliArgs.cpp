@@ -18,67 +18,88 @@ struct CommandHelp {
 const std::map<std::string, CommandHelp>& Commands() {
     static const std::map<std::string, CommandHelp> commands = {
         {"scan",
-         {{},
-          "usage: qv7x scan\n"
-          "Searches the 2-wire bus for devices that answer: a grid of 7-bit addresses ('--' for\n"
-          "no answer), then the 8-bit addresses as the program's 2-wire page lists them.\n"}},
+         {{"--json"},
+          "usage: qv7x scan [--json]\n"
+          "Searches the 2-wire bus for devices that answer: a grid of 7-bit addresses as\n"
+          "i2cdetect prints it ('--' for no answer), then the list of those that answered.\n"
+          "--json: {\"addresses\": [81]}, the 7-bit addresses as numbers.\n"}},
         {"get",
-         {{"--table"},
-          "usage: qv7x get [--table N] ADDR [COUNT]\n"
-          "Reads COUNT bytes (default 1, at most up to FFh) from ADDR (hex) at the software slave\n"
-          "address and prints them in hex, 16 a line. --table N selects table N (decimal or 0x\n"
-          "hex) for the read and puts the table select (7Fh) back afterwards.\n"}},
+         {{"--table", "--json"},
+          "usage: qv7x get [--table N] [--json] ADDR [COUNT]\n"
+          "Reads COUNT bytes (default 1, at most up to 0xff) from ADDR of the chip. One byte is\n"
+          "printed as 0x19; more bytes one line per 16, each line with its address (\"80: 00 "
+          "01\").\n"
+          "--table N selects table N for the read and puts the table select (7Fh) back after.\n"
+          "--json: {\"address\": 128, \"table\": 2, \"bytes\": [0, 1]} (table null without "
+          "--table).\n"}},
         {"set",
-         {{"--table"},
-          "usage: qv7x set [--table N] ADDR BYTE...\n"
-          "Writes the bytes (hex) from ADDR on. Several bytes are written in pieces that stay\n"
-          "inside aligned groups of eight addresses, 20 ms apart (the EEPROM's write time).\n"
-          "--table N as for get.\n"}},
+         {{"--table", "--dry-run", "--verify"},
+          "usage: qv7x set [--table N] [--dry-run] [--verify] ADDR BYTE...\n"
+          "Writes the bytes from ADDR on. Several bytes are written in pieces that stay inside\n"
+          "aligned groups of eight addresses, 20 ms apart (the EEPROM's write time). --table N\n"
+          "as for get. --dry-run prints what would be written and sends nothing to the board.\n"
+          "--verify reads the bytes back and fails with exit status 1 when they differ.\n"}},
         {"dump",
-         {{"-o", "--hex"},
-          "usage: qv7x dump [AREA...] [-o FILE] [--hex]\n"
-          "Reads memory areas into the File page's dump format (to stdout, or to FILE). AREA is\n"
-          "main, table0, settings, lut0, lut1 or all (the default); areas are always written in\n"
-          "that order. --hex prints a hex table instead. 7Fh is put back after a complete "
-          "dump.\n"}},
+         {{"-o", "--hex", "--json"},
+          "usage: qv7x dump [AREA...] [-o FILE] [--hex | --json]\n"
+          "Reads memory areas into a dump file (the tab-delimited format that 'qv7x program' and\n"
+          "the program load back), to stdout or to FILE ('-' is stdout). FILE's folder must\n"
+          "exist. AREA is main, table0, settings, lut0, lut1 or all (the default); areas are\n"
+          "always written in that order. --hex prints hex tables with an ASCII column as\n"
+          "i2cdump does; --json: {\"time\": ..., \"sections\": [{\"name\", \"table\", \"first\",\n"
+          "\"bytes\"}]}. 7Fh is put back after a complete dump, and when it is interrupted.\n"}},
         {"program",
-         {{},
-          "usage: qv7x program FILE\n"
-          "Programs the chip from a programming file (a template or a dump), as the File page's\n"
-          "Fill Device does. Each faulty section is told on stderr with its number; the exit\n"
-          "status is then 3 + the first section's number / 5 (25 gives 8, 230 gives 49).\n"}},
+         {{"--dry-run"},
+          "usage: qv7x program [--dry-run] FILE\n"
+          "Programs the chip from a programming file (a template or a dump file); FILE '-' is\n"
+          "stdin. Each faulty section is told on stderr with its number; the exit status is then\n"
+          "3 + the first section's number / 5 (25 gives 8, 230 gives 49). A file that cannot be\n"
+          "read, or holds no section, exits with 1. --dry-run checks the file and prints every\n"
+          "write it would make (\"7f: 01\", \"80: 12 34\"), sending nothing to the board.\n"}},
         {"monitor",
-         {{"--csv", "--count"},
-          "usage: qv7x monitor [--csv] [--count N]\n"
-          "Prints the Real-time page's values every 500 ms: temperature, Vcc, MON1 to MON4,\n"
-          "the flag bytes 6Eh to 71h, the temperature index and both resistor positions.\n"
-          "Runs until interrupted, or N readings. The settings table is selected while it runs\n"
-          "and the table select is put back at the end.\n"}},
+         {{"--csv", "--json", "--count"},
+          "usage: qv7x monitor [--csv | --json] [--count N]\n"
+          "Prints the chip's live values every 500 ms: temperature, Vcc, MON1 to MON4, the flag\n"
+          "bytes 6Eh to 71h, the temperature index and both resistor positions. Runs until\n"
+          "interrupted, or N readings. --csv: a header, then one row a reading, its wall-clock\n"
+          "time first (ISO 8601 with the offset) and the bytes in decimal (the columns say\n"
+          "_dec). --json: one object a line. The settings table is selected while it runs and\n"
+          "the table select is put back however it ends. It ends with status 1 when the board's\n"
+          "port goes away or 10 readings in a row fail.\n"}},
         {"status",
-         {{},
-          "usage: qv7x status\n"
+         {{"--json"},
+          "usage: qv7x status [--json]\n"
           "Tells where the board was found, its identification and status byte, and whether\n"
-          "the chip answers at the software slave address.\n"}},
+          "the chip answers at its address.\n"}},
     };
     return commands;
 }
 
 const char* kGeneralHelp =
-    "usage: qv7x [--port PATH] [--model MODEL] [--address HH] [-v] COMMAND [ARGS]\n"
+    "usage: qv7x [-p PATH] [--model MODEL] [--address ADDR] [-v] COMMAND [ARGS]\n"
     "Reads and writes a QV7x chip on its evaluation board from the command line.\n"
     "\n"
     "Commands: scan, get, set, dump, program, monitor, status ('qv7x COMMAND --help').\n"
     "\n"
-    "  --port PATH     the board's serial device; without it COM1 to COM9 are searched as\n"
-    "                  the program searches them (QV7X_PORTS, else the machine's ports)\n"
-    "  --model MODEL   QV7A (default), QV7B, QV7C or QV7D/QV7E (QV7D and QV7E also do)\n"
-    "  --address HH    the software slave address (default A2)\n"
-    "  -v, --verbose   the File page's status lines on stderr (dump, program)\n"
-    "  -h, --help      this text, or a command's\n"
-    "  --version       the program's name and version\n"
+    "  -p, --port PATH   the board's serial device, asked at once (so is each device of\n"
+    "                    QV7X_PORTS); without either, COM1 to COM9 are searched as the\n"
+    "                    program searches them (the machine's ports)\n"
+    "  --model MODEL     QV7A (default), QV7B, QV7C or QV7D/QV7E (QV7D and QV7E also do)\n"
+    "  --address ADDR    the chip's address as scan shows it, 7-bit (default 0x51); a value\n"
+    "                    above 0x7f is taken as the 8-bit address (0xa2, as the program\n"
+    "                    shows it)\n"
+    "  -v, --verbose     say what was done on stdout (silent on success without it), and\n"
+    "                    the dump and programming status lines on stderr\n"
+    "  -h, --help        this text, or a command's\n"
+    "  --version         the program's name and version\n"
+    "  --                the options end: every word after it is the command or an operand\n"
+    "\n"
+    "Addresses and bytes: 0x60, 60h or 60 (hex). Counts and tables: decimal, or hex with 0x.\n"
+    "Output: lower-case hex; times ISO 8601 with the offset.\n"
     "\n"
     "Exit status: 0 done; 1 the board, the chip or a file failed; 2 a bad argument;\n"
-    "program: 3 and above for a faulty section.\n";
+    "program: 3 and above for a faulty section. Ended by a signal: as that signal, with the\n"
+    "table select put back first.\n";
 
 bool ParseModel(const std::string& text, int& variant) {
     std::optional<int> named = VariantNamed(text);
@@ -99,8 +120,13 @@ class Parser {
     Parser(const std::vector<std::string>& args, CliArgs& out) : args_(args), out_(out) {}
 
     bool Run(std::string& error) {
-        for (i_ = 0; i_ < args_.size(); ++i_)
+        for (i_ = 0; i_ < args_.size(); ++i_) {
+            if (args_[i_] == "--") {
+                for (++i_; i_ < args_.size(); ++i_) Word(args_[i_]);
+                break;
+            }
             if (!Take(error)) return false;
+        }
         return CheckOptionsBelong(error);
     }
 
@@ -112,11 +138,18 @@ class Parser {
         if (name == "-h" || name == "--help") return out_.help = true;
         if (name == "--version") return out_.version = true;
         if (name == "-v" || name == "--verbose") return out_.verbose = true;
-        if (name == "--hex" || name == "--csv") {
+        static const std::map<std::string, bool CliArgs::*> flags = {
+            {"--hex", &CliArgs::hex},
+            {"--csv", &CliArgs::csv},
+            {"--json", &CliArgs::json},
+            {"--dry-run", &CliArgs::dryRun},
+            {"--verify", &CliArgs::verify}};
+        if (auto flag = flags.find(name); flag != flags.end()) {
             used_.insert(name);
-            (name == "--hex" ? out_.hex : out_.csv) = true;
+            out_.*(flag->second) = true;
             return true;
         }
+        if (name == "-p") name = "--port";
         static const std::set<std::string> valued = {"--port", "--model",  "--address", "--table",
                                                      "-o",     "--output", "--count"};
         if (valued.count(name)) {
@@ -135,11 +168,16 @@ class Parser {
             error = "unknown option " + name;
             return false;
         }
+        Word(arg);
+        return true;
+    }
+
+    // The command, then its operands.
+    void Word(const std::string& arg) {
         if (out_.command.empty())
             out_.command = arg;
         else
             out_.operands.push_back(arg);
-        return true;
     }
 
     static bool IsNegativeNumber(const std::string& s) {
@@ -153,7 +191,7 @@ class Parser {
         } else if (name == "--model") {
             if (!ParseModel(value, out_.variant)) return Bad(error, "unknown model " + value);
         } else if (name == "--address") {
-            if (!ParseByte(value, out_.address)) return Bad(error, "bad address " + value);
+            if (!ParseChipAddress(value, out_.address)) return Bad(error, "bad address " + value);
         } else if (name == "--table") {
             if (!ParseNumber(value, 0, 255, number)) return Bad(error, "bad table " + value);
             out_.table = static_cast<int>(number);
@@ -207,7 +245,21 @@ bool ParseByte(const std::string& text, uint8_t& out) {
     std::string_view digits = text;
     if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
         digits.remove_prefix(2);
+    else if (digits.size() > 1 && (digits.back() == 'h' || digits.back() == 'H'))
+        digits.remove_suffix(1);
     return ParseHexPair(digits, out) == kHexOk;
+}
+
+bool ParseChipAddress(const std::string& text, uint8_t& address8) {
+    uint8_t value = 0;
+    if (!ParseByte(text, value)) return false;
+    if (value <= 0x7F) {
+        address8 = static_cast<uint8_t>(value << 1);
+        return true;
+    }
+    if (value & 1) return false;  // the read form of an 8-bit address is not an address to use
+    address8 = value;
+    return true;
 }
 
 bool ParseNumber(const std::string& text, long low, long high, long& out) {

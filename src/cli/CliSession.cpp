@@ -1,11 +1,11 @@
 #include "CliSession.h"
 
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <ostream>
-#include <thread>
 
+#include "CliFormat.h"
+#include "MemoryMap.h"
+#include "StopSignals.h"
 #include "TableSelection.h"
 
 CliSession::CliSession(const CliArgs& a, std::ostream& o, std::ostream& e)
@@ -28,11 +28,23 @@ bool CliSession::Connect() {
         Fail("the board on " + board_->PortName() + " does not answer its status request");
         return false;
     }
-    bus_ = std::make_unique<BoardBus>(*board_, args.address, [](int milliseconds) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    });
+    bus_ = std::make_unique<StoppableBus>(*board_, args.address);
     return true;
 }
+
+bool CliSession::SaveTableSelect() {
+    uint8_t value = 0;
+    if (!bus_->ReadByte(Reg::kTableSelect, value)) return false;
+    savedSelect_ = value;
+    return true;
+}
+
+void CliSession::Finish() {
+    // A run that was stopped may have left another table selected; a finished one put it back.
+    if (StopRequested() && bus_ && savedSelect_) bus_->WriteByte(Reg::kTableSelect, *savedSelect_);
+}
+
+std::string CliSession::AddressText() const { return HexValue(args.address >> 1); }
 
 std::string CliSession::NotFound() const {
     if (!args.port.empty()) {
@@ -50,11 +62,15 @@ std::string CliSession::NotFound() const {
     return text;
 }
 
-std::string CliSession::BoardPlace() const {
+std::string CliSession::BoardDevice() const {
     const std::string& name = board_->PortName();  // "COM1" to "COM9"
     int index = name.size() == 4 ? name[3] - '1' : -1;
-    if (index < 0 || index >= PortMap::kPorts) return name;
-    return name + " (" + ports_.devices[index] + ")";
+    return index >= 0 && index < PortMap::kPorts ? ports_.devices[index] : std::string();
+}
+
+std::string CliSession::BoardPlace() const {
+    const std::string device = BoardDevice();
+    return device.empty() ? board_->PortName() : board_->PortName() + " (" + device + ")";
 }
 
 int CliSession::Fail(const std::string& text, int status) {
@@ -64,9 +80,7 @@ int CliSession::Fail(const std::string& text, int status) {
 }
 
 std::string CliSession::ChipSilent() const {
-    char text[64];
-    std::snprintf(text, sizeof text, "the chip at %02Xh does not answer", args.address);
-    return text;
+    return "the chip at " + AddressText() + " does not answer";
 }
 
 bool CliSession::WithTable(const std::function<bool()>& work, std::string& error) {

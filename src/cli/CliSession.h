@@ -4,11 +4,12 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "BoardBus.h"
 #include "CliArgs.h"
 #include "EvalBoard.h"
+#include "StoppableBus.h"
 
 namespace ExitStatus {
 constexpr int kDone = 0;
@@ -27,12 +28,22 @@ class CliSession {
     EvalBoard& Board() { return *board_; }
     // "COM1 (/dev/ttyUSB0)": where the board was found.
     std::string BoardPlace() const;
-    // The chip at the software slave address; pauses sleep.
-    BoardBus& Bus() { return *bus_; }
+    // "/dev/ttyUSB0": the device the board was found on.
+    std::string BoardDevice() const;
+    // The chip at the software slave address; pauses sleep. Refuses transfers once a stop was
+    // asked for (see StoppableBus).
+    ChipBus& Bus() { return *bus_; }
+    // Reads 7Fh before a command that changes it, so that Finish can put it back after a stop.
+    bool SaveTableSelect();
+    std::optional<uint8_t> SavedTableSelect() const { return savedSelect_; }
+    // After the command: puts the saved 7Fh back when a signal or a closed output stopped it.
+    void Finish();
+    // "0x51": the chip's address in the 7-bit form, as scan prints it.
+    std::string AddressText() const;
 
     // Prints "qv7x: TEXT" on stderr and returns `status`.
     int Fail(const std::string& text, int status = ExitStatus::kFailed);
-    // "the chip at A2h does not answer"
+    // "the chip at 0x51 does not answer"
     std::string ChipSilent() const;
     // Runs `work` with table `args.table` selected when one is given, putting 7Fh back after. A
     // table select that cannot be read is never written back: the work then does not run.
@@ -48,7 +59,8 @@ class CliSession {
 
     PortMap ports_;
     std::unique_ptr<EvalBoard> board_;
-    std::unique_ptr<BoardBus> bus_;
+    std::unique_ptr<StoppableBus> bus_;
+    std::optional<uint8_t> savedSelect_;
 };
 
 int RunScan(CliSession& session);

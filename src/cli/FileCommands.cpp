@@ -1,11 +1,15 @@
 // dump and program: the File page's dump and loader on the command line.
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 
+#include "CliFormat.h"
 #include "CliSession.h"
+#include "DryRunBus.h"
+#include "LineReader.h"
 #include "MemoryDump.h"
 #include "MemoryMap.h"
 #include "ProgramLoader.h"
@@ -20,6 +24,8 @@ class StreamReport : public ToolReport {
     void ReplaceStatus(std::string_view text) override { Status(text); }
     void AppendStatus(std::string_view text) override { Status(text); }
     void Message(const std::string& text) override {
+        // The success texts are qv7x's own: one per programmed section, on stdout with -v.
+        if (text.ends_with(" programmed successfully.")) return;
         std::string line = text;
         for (char& c : line)
             if (c == '\n') c = ' ';
@@ -58,36 +64,95 @@ std::tm LocalNow() {
     return local;
 }
 
-// The areas as hex tables, 16 bytes a line, with the table select put back after.
-int HexDump(CliSession& s, const DumpAreas& areas, std::ostream& to) {
-    uint8_t saved = 0;
-    if (!s.Bus().ReadByte(Reg::kTableSelect, saved))
-        return s.Fail(s.ChipSilent() + " (reading the table select)");
+struct SectionBytes {
+    std::string name;  // "Main Device", "Table 1"
+    int table = -1;
+    uint8_t first = 0;
+    std::vector<uint8_t> bytes;
+};
+
+// Reads the areas' sections and puts back the table select that RunDump saved; false after the
+// failure.
+bool ReadSections(CliSession& s, const DumpAreas& areas, std::vector<SectionBytes>& sections) {
     for (const DumpSection& section : DumpSectionsFor(s.args.variant, areas)) {
-        std::vector<uint8_t> bytes;
+        SectionBytes read{section.table < 0 ? std::string("Main Device")
+                                            : "Table " + std::to_string(section.table),
+                          section.table,
+                          section.first,
+                          {}};
         bool ok = section.table < 0 ||
                   s.Bus().WriteByte(Reg::kTableSelect, static_cast<uint8_t>(section.table));
-        ok = ok && s.Bus().Read(section.first, section.count, bytes);
-        if (!ok)
-            return s.Fail(s.ChipSilent() + " (reading " +
-                          section.done.substr(0, section.done.find("...")) + ")");
-        to << (section.table < 0 ? std::string("Main Device")
-                                 : "Table " + std::to_string(section.table))
-           << "\n";
-        for (size_t i = 0; i < bytes.size(); ++i) {
-            char cell[8];
-            if (i % 16 == 0) {
-                std::snprintf(cell, sizeof cell, "%s%02X:", i ? "\n" : "",
-                              unsigned(section.first + i));
-                to << cell;
-            }
-            std::snprintf(cell, sizeof cell, " %02X", bytes[i]);
-            to << cell;
+        ok = ok && s.Bus().Read(section.first, section.count, read.bytes);
+        if (!ok) {
+            s.Fail(s.ChipSilent() + " (reading " +
+                   section.done.substr(0, section.done.find("...")) + ")");
+            return false;
         }
-        to << "\n";
+        sections.push_back(std::move(read));
     }
-    if (!s.Bus().WriteByte(Reg::kTableSelect, saved))
-        return s.Fail(s.ChipSilent() + " (putting the table select back)");
+    if (!s.Bus().WriteByte(Reg::kTableSelect, *s.SavedTableSelect())) {
+        s.Fail(s.ChipSilent() + " (putting the table select back)");
+        return false;
+    }
+    return true;
+}
+
+// As i2cdump shows a byte in its text column.
+char AsciiCell(uint8_t b) {
+    if (b == 0x00 || b == 0xFF) return '.';
+    return b < 0x20 || b >= 0x7F ? '?' : static_cast<char>(b);
+}
+
+// Each section under its name as i2cdump prints a device: 16 bytes a row, then their text.
+void PrintHex(const std::vector<SectionBytes>& sections, std::ostream& to) {
+    for (const SectionBytes& section : sections) {
+        to << section.name << "\n"
+           << "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f    0123456789abcdef\n";
+        for (size_t row = 0; row < section.bytes.size(); row += 16) {
+            std::string cells, text;
+            for (size_t i = row; i < row + 16; ++i) {
+                if (i >= section.bytes.size()) {
+                    cells += "   ";
+                    continue;
+                }
+                cells += HexPair(section.bytes[i]) + " ";
+                text += AsciiCell(section.bytes[i]);
+            }
+            to << HexPair(section.first + static_cast<int>(row)) << ": " << cells << "   " << text
+               << "\n";
+        }
+    }
+}
+
+void PrintJson(CliSession& s, const std::vector<SectionBytes>& sections, std::ostream& to) {
+    std::string list;
+    for (const SectionBytes& section : sections) {
+        JsonObject o;
+        o.Text("name", section.name);
+        if (section.table < 0)
+            o.Null("table");
+        else
+            o.Number("table", section.table);
+        o.Number("first", section.first).Bytes("bytes", section.bytes);
+        list += (list.empty() ? "" : ",") + o.Str();
+    }
+    to << JsonObject()
+              .Text("time", IsoTime(std::chrono::system_clock::now()))
+              .Text("model", ModelListName(s.args.variant))
+              .Number("address", s.args.address >> 1)
+              .Raw("sections", "[" + list + "]")
+              .Str()
+       << "\n";
+}
+
+// --hex and --json: read everything first, so a failure never leaves half a table behind.
+int TableDump(CliSession& s, const DumpAreas& areas, std::ostream& to) {
+    std::vector<SectionBytes> sections;
+    if (!ReadSections(s, areas, sections)) return ExitStatus::kFailed;
+    if (s.args.json)
+        PrintJson(s, sections, to);
+    else
+        PrintHex(sections, to);
     return ExitStatus::kDone;
 }
 
@@ -111,23 +176,26 @@ bool CopyTo(const std::string& path, std::ostream& to) {
     return static_cast<bool>(to);
 }
 
-}  // namespace
+// The folder of `path` exists (or is the current one): qv7x never makes a folder it was not
+// given.
+bool FolderOfExists(const std::string& path) {
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    std::error_code ec;
+    return parent.empty() || std::filesystem::is_directory(parent, ec);
+}
 
-int RunDump(CliSession& s) {
-    DumpAreas areas;
-    if (!Areas(s, areas)) return ExitStatus::kUsage;
-    if (!s.Connect()) return ExitStatus::kFailed;
-    if (s.args.hex) {
-        if (s.args.output.empty()) return HexDump(s, areas, s.out);
-        std::ofstream file(s.args.output, std::ios::binary);
-        if (!file) return s.Fail("can't create " + s.args.output);
-        int status = HexDump(s, areas, file);
-        file.close();
-        return status == ExitStatus::kDone && !file ? s.Fail("can't write " + s.args.output)
-                                                    : status;
-    }
-    if (!s.args.output.empty()) return FileDump(s, areas, s.args.output);
-    // To stdout: the file is written whole first, so a failure never leaves half a dump there.
+int DumpToFile(CliSession& s, const DumpAreas& areas) {
+    const std::string& path = s.args.output;
+    if (!s.args.hex && !s.args.json) return FileDump(s, areas, path);
+    std::ofstream file(path, std::ios::binary);
+    if (!file) return s.Fail("can't create " + path);
+    int status = TableDump(s, areas, file);
+    file.close();
+    return status == ExitStatus::kDone && !file ? s.Fail("can't write " + path) : status;
+}
+
+// The dump file to stdout: written whole first, so a failure never leaves half a dump there.
+int DumpFileToStdout(CliSession& s, const DumpAreas& areas) {
     std::string folder = (std::filesystem::temp_directory_path() / "qv7x-dump-XXXXXX").string();
     if (!mkdtemp(folder.data())) return s.Fail("can't make a temporary folder");
     const std::string path = folder + "/dump.txt";
@@ -139,13 +207,53 @@ int RunDump(CliSession& s) {
     return status;
 }
 
-int RunProgram(CliSession& s) {
-    if (s.args.operands.size() != 1) return s.Fail("usage: qv7x program FILE", ExitStatus::kUsage);
-    if (!s.Connect()) return ExitStatus::kFailed;
+int Program(CliSession& s, ChipBus& bus, const std::string& file) {
     StreamReport report(s);
-    ProgramLoader loader(s.Bus(), s.args.variant, report);
+    ProgramLoader loader(bus, s.args.variant, report);
     loader.Begin();
-    if (!loader.LoadFile(s.args.operands[0])) return ExitStatus::kFailed;
+    if (file == "-") {
+        LineReader lines(stdin);
+        loader.Load(lines, "standard input");
+    } else if (!loader.LoadFile(file)) {
+        return ExitStatus::kFailed;
+    }
+    if (loader.ReadFailed()) return ExitStatus::kFailed;  // the report told why
+    if (loader.Outcomes().empty())
+        return s.Fail("no section in " + (file == "-" ? std::string("standard input") : file));
+    if (s.args.verbose && !s.args.dryRun)
+        for (const auto& section : loader.Outcomes())
+            if (section.code == 0) s.out << section.name << " programmed successfully.\n";
     int first = loader.FirstError();
     return first == 0 ? ExitStatus::kDone : ExitStatus::kSection + first / 5;
+}
+
+}  // namespace
+
+int RunDump(CliSession& s) {
+    DumpAreas areas;
+    if (!Areas(s, areas)) return ExitStatus::kUsage;
+    if (s.args.hex && s.args.json) return s.Fail("--hex or --json, not both", ExitStatus::kUsage);
+    const bool toStdout = s.args.output.empty() || s.args.output == "-";
+    if (!toStdout && !FolderOfExists(s.args.output))
+        return s.Fail("can't create " + s.args.output + ": no such folder");
+    if (!s.Connect()) return ExitStatus::kFailed;
+    if (!s.SaveTableSelect()) return s.Fail(s.ChipSilent() + " (reading the table select)");
+    int status = !toStdout                     ? DumpToFile(s, areas)
+                 : (s.args.hex || s.args.json) ? TableDump(s, areas, s.out)
+                                               : DumpFileToStdout(s, areas);
+    if (status == ExitStatus::kDone && s.args.verbose && !toStdout)
+        s.out << "dump written to " << s.args.output << "\n";
+    return status;
+}
+
+int RunProgram(CliSession& s) {
+    if (s.args.operands.size() != 1) return s.Fail("usage: qv7x program FILE", ExitStatus::kUsage);
+    const std::string& file = s.args.operands[0];
+    if (s.args.dryRun) {
+        DryRunBus dry(s.out);
+        return Program(s, dry, file);
+    }
+    if (!s.Connect()) return ExitStatus::kFailed;
+    s.SaveTableSelect();  // to put back after a stop; the loader selects and restores per section
+    return Program(s, s.Bus(), file);
 }

@@ -6,9 +6,11 @@
 #include <thread>
 #include <vector>
 
+#include "CliFormat.h"
 #include "CliSession.h"
 #include "Conversions.h"
 #include "MemoryMap.h"
+#include "StopSignals.h"
 
 namespace {
 
@@ -18,8 +20,9 @@ constexpr size_t kPollBytes = 18;
 constexpr uint8_t kSettingsFirst = Reg::kTempIndex;  // 81h to 83h
 constexpr size_t kSettingsBytes = 3;
 
-volatile std::sig_atomic_t stopRequested = 0;
-void RequestStop(int) { stopRequested = 1; }
+// A board that stops answering ends the run after this many readings in a row (5 s), so a
+// script is not left with error lines for ever.
+constexpr int kFailuresInARow = 10;
 
 // Resolutions in volts per count, as the program starts with them.
 constexpr double kVccWeight = 0.0001;
@@ -51,63 +54,99 @@ Reading Convert(const std::vector<uint8_t>& poll, const std::vector<uint8_t>& se
     return r;
 }
 
-std::string Line(const Reading& r, bool csv, double seconds) {
-    char text[320];
-    if (csv)
-        std::snprintf(text, sizeof text,
-                      "%s,%s,%s,%s,%s,%s,%s,%02X,%02X,%02X,%02X,%02X,%02X,%02X\n",
-                      FormatFixed(seconds, 1).c_str(), FormatReal(r.temperature).c_str(),
-                      FormatReal(r.volts[0]).c_str(), FormatReal(r.volts[1]).c_str(),
-                      FormatReal(r.volts[2]).c_str(), FormatReal(r.volts[3]).c_str(),
-                      FormatReal(r.volts[4]).c_str(), r.logic, r.updates, r.alarm0, r.alarm1,
-                      r.index, r.r0, r.r1);
-    else
-        std::snprintf(text, sizeof text,
-                      "T %s C  Vcc %s V  MON1 %s V  MON2 %s V  MON3 %s V  MON4 %s V  "
-                      "6E %02X  6F %02X  70 %02X  71 %02X  index %02X  R0 %02X  R1 %02X\n",
-                      FormatReal(r.temperature).c_str(), FormatReal(r.volts[0]).c_str(),
-                      FormatReal(r.volts[1]).c_str(), FormatReal(r.volts[2]).c_str(),
-                      FormatReal(r.volts[3]).c_str(), FormatReal(r.volts[4]).c_str(), r.logic,
-                      r.updates, r.alarm0, r.alarm1, r.index, r.r0, r.r1);
-    return text;
+const char* kCsvHeader =
+    "time,seconds,temperature_c,vcc_v,mon1_v,mon2_v,mon3_v,mon4_v,logic_states_6e_dec,"
+    "conv_updates_6f_dec,alarm_flags_70_dec,alarm_flags_71_dec,temp_index_dec,resistor0_dec,"
+    "resistor1_dec\n";
+
+std::string Csv(const Reading& r, const std::string& time, double seconds) {
+    std::string line = time + "," + FormatFixed(seconds, 1) + "," + FormatReal(r.temperature);
+    for (double v : r.volts) line += "," + FormatReal(v);
+    for (uint8_t b : {r.logic, r.updates, r.alarm0, r.alarm1, r.index, r.r0, r.r1})
+        line += "," + std::to_string(b);
+    return line + "\n";
+}
+
+std::string Json(const Reading& r, const std::string& time, double seconds) {
+    JsonObject o;
+    o.Text("time", time).Real("seconds", seconds).Real("temperature_c", r.temperature);
+    const char* volts[] = {"vcc_v", "mon1_v", "mon2_v", "mon3_v", "mon4_v"};
+    for (size_t i = 0; i < r.volts.size(); ++i) o.Real(volts[i], r.volts[i]);
+    o.Number("logic_states_6e", r.logic).Number("conv_updates_6f", r.updates);
+    o.Number("alarm_flags_70", r.alarm0).Number("alarm_flags_71", r.alarm1);
+    o.Number("temp_index", r.index).Number("resistor0", r.r0).Number("resistor1", r.r1);
+    return o.Str() + "\n";
+}
+
+std::string Text(const Reading& r) {
+    std::string line = "T " + FormatReal(r.temperature) + " C";
+    const char* names[] = {"Vcc", "MON1", "MON2", "MON3", "MON4"};
+    for (size_t i = 0; i < r.volts.size(); ++i)
+        line += "  " + std::string(names[i]) + " " + FormatReal(r.volts[i]) + " V";
+    line += "  6e " + HexPair(r.logic) + "  6f " + HexPair(r.updates) + "  70 " +
+            HexPair(r.alarm0) + "  71 " + HexPair(r.alarm1) + "  index " + HexPair(r.index) +
+            "  R0 " + HexPair(r.r0) + "  R1 " + HexPair(r.r1);
+    return line + "\n";
+}
+
+std::string Line(const CliArgs& args, const Reading& r, double seconds) {
+    const std::string time = IsoTime(std::chrono::system_clock::now());
+    if (args.json) return Json(r, time, seconds);
+    return args.csv ? Csv(r, time, seconds) : Text(r);
+}
+
+// One reading; false when it failed (only the read of 81h to 83h decides, as on the page).
+bool Take(CliSession& s, Reading& r) {
+    std::vector<uint8_t> poll, settings;
+    bool block = s.Bus().Read(kPollFirst, kPollBytes, poll);
+    if (!s.Bus().Read(kSettingsFirst, kSettingsBytes, settings)) return false;
+    r = Convert(poll, settings);
+    // A converter block that failed holds no measurement: its values are not shown as if read.
+    return block;
+}
+
+// Runs the readings; false when they ended by a failure, told on stderr.
+bool Readings(CliSession& s) {
+    const auto start = std::chrono::steady_clock::now();
+    int failuresInARow = 0;
+    bool failed = false;
+    for (long n = 0; !StopRequested() && (!s.args.count || n < *s.args.count); ++n) {
+        if (n > 0) std::this_thread::sleep_until(start + n * kPeriod);
+        if (StopRequested()) break;
+        Reading r;
+        if (!Take(s, r)) {
+            failed = true;
+            if (s.Board().PortVanished()) {
+                s.Fail("the board's port has gone");
+                return false;
+            }
+            s.Fail("communication error");
+            if (++failuresInARow >= kFailuresInARow) {
+                s.Fail(std::to_string(kFailuresInARow) + " readings in a row failed");
+                return false;
+            }
+            continue;
+        }
+        failuresInARow = 0;
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        s.out << Line(s.args, r, seconds) << std::flush;
+        if (!s.out) RequestStop(SIGPIPE);  // nobody reads any more: end as `head` expects
+    }
+    return !failed;
 }
 
 }  // namespace
 
 int RunMonitor(CliSession& s) {
     if (!s.args.operands.empty()) return s.Fail("monitor takes no operands", ExitStatus::kUsage);
+    if (s.args.csv && s.args.json) return s.Fail("--csv or --json, not both", ExitStatus::kUsage);
     if (!s.Connect()) return ExitStatus::kFailed;
-    uint8_t saved = 0;
-    if (!s.Bus().ReadByte(Reg::kTableSelect, saved)) return s.Fail(s.ChipSilent());
+    if (!s.SaveTableSelect()) return s.Fail(s.ChipSilent());
     s.Bus().WriteByte(Reg::kTableSelect, static_cast<uint8_t>(SettingsTableFor(s.args.variant)));
     s.Bus().WriteByte(Reg::kConvUpdates, 0x00);
-
-    stopRequested = 0;
-    auto previousInt = std::signal(SIGINT, RequestStop);
-    auto previousTerm = std::signal(SIGTERM, RequestStop);
-    if (s.args.csv)
-        s.out << "seconds,temperature_c,vcc_v,mon1_v,mon2_v,mon3_v,mon4_v,logic_states_6e,"
-                 "conv_updates_6f,alarm_flags_70,alarm_flags_71,temp_index,resistor0,resistor1\n";
-    const auto start = std::chrono::steady_clock::now();
-    bool failed = false;
-    for (long n = 0; !stopRequested && (!s.args.count || n < *s.args.count); ++n) {
-        if (n > 0) std::this_thread::sleep_until(start + n * kPeriod);
-        if (stopRequested) break;
-        std::vector<uint8_t> poll, settings;
-        s.Bus().Read(kPollFirst, kPollBytes, poll);
-        // As on the page, only the read of 81h to 83h decides whether the reading counts.
-        if (!s.Bus().Read(kSettingsFirst, kSettingsBytes, settings)) {
-            s.Fail("communication error");
-            failed = true;
-            continue;
-        }
-        double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        s.out << Line(Convert(poll, settings), s.args.csv, seconds);
-        s.out.flush();
-    }
-    std::signal(SIGINT, previousInt);
-    std::signal(SIGTERM, previousTerm);
-    s.Bus().WriteByte(Reg::kTableSelect, saved);
-    return failed ? ExitStatus::kFailed : ExitStatus::kDone;
+    if (s.args.csv) s.out << kCsvHeader << std::flush;
+    const bool ok = Readings(s);
+    s.Bus().WriteByte(Reg::kTableSelect, *s.SavedTableSelect());
+    return ok ? ExitStatus::kDone : ExitStatus::kFailed;
 }

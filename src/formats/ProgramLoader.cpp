@@ -67,6 +67,7 @@ void ProgramLoader::Load(LineReader& lines, const std::string& source) {
     }
     if (lines.Failed()) {
         // What was read so far has been programmed; the rest of the file was never seen.
+        readFailed_ = true;
         report_.AppendStatus("Can't read file.\r\n");
         report_.Message("Can't read " + source + ": " + std::strerror(lines.ErrorNumber()));
         return;

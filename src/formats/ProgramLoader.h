@@ -38,6 +38,8 @@ class ProgramLoader {
     const std::vector<SectionOutcome>& Outcomes() const { return outcomes_; }
     // The first section's non-zero code, 0 when every section was programmed.
     int FirstError() const;
+    // Reading the file failed partway (after "Can't read file."): its rest was never seen.
+    bool ReadFailed() const { return readFailed_; }
 
   private:
     void RunSection(const SectionSpec& section, LineReader& lines);
@@ -54,6 +56,7 @@ class ProgramLoader {
     int deviceVariant_;
     ToolReport& report_;
     std::vector<SectionOutcome> outcomes_;
+    bool readFailed_ = false;
     bool selected_ = true;  // false when the section's own table could not be selected
     // The table select read before a section selected its own; empty when that read failed.
     bool haveSavedSelection_ = false;

@@ -64,7 +64,7 @@ TEST_F(CliTest, ScanPrintsTheGridAndThePagesList) {
     EXPECT_NE(r.out.find("\n50: -- 51 -- -- -- -- -- -- -- -- -- -- -- -- -- --\n"),
               std::string::npos)
         << r.out;
-    EXPECT_TRUE(r.out.ends_with("\nA2 found.\n")) << r.out;
+    EXPECT_TRUE(r.out.ends_with("\n0x51 found.\n")) << r.out;
     EXPECT_EQ(r.err, "");
 }
 
@@ -72,7 +72,7 @@ TEST_F(CliTest, StatusTellsTheBoardAndTheChip) {
     Outcome r = Qv7x({"status"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "board: COM1 (" + sim.PortPath() +
-                         ")\nidentification: 1234 V01.05\nstatus: 00\nchip: answers at A2h\n");
+                         ")\nidentification: 1234 V01.05\nstatus: 00\nchip: answers at 0x51\n");
 }
 
 TEST_F(CliTest, GetWithATableSelectsItReadsAndPutsTheSelectBack) {
@@ -81,7 +81,7 @@ TEST_F(CliTest, GetWithATableSelectsItReadsAndPutsTheSelectBack) {
     sim.ClearTraffic();
     Outcome r = Qv7x({"get", "80", "20", "--table", "2"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "80: 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\n90: 10 11 12 13\n");
+    EXPECT_EQ(r.out, "80: 00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f\n90: 10 11 12 13\n");
     using namespace wire;
     EXPECT_EQ(TrafficAfterConnect(),
               Join({Read(0x7F), Write(0x7F, {2}), Read(0x80, 20), Write(0x7F, {1})}));
@@ -126,8 +126,15 @@ TEST_F(CliTest, HexDumpPrintsTablesAndPutsTheSelectBack) {
     sim.PokeLower(Reg::kTableSelect, 0x03);
     Outcome r = Qv7x({"dump", "settings", "--hex"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(r.out.starts_with("Table 1\n80: 03 ")) << r.out;
-    EXPECT_NE(r.out.find("\nB0: 00 00 00 00 00 00 00 00\n"), std::string::npos) << r.out;
+    EXPECT_TRUE(
+        r.out.starts_with("Table 1\n     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f"
+                          "    0123456789abcdef\n80: 03 "))
+        << r.out;
+    // A short row keeps the text column where the full rows have it.
+    EXPECT_NE(r.out.find("\nb0: 00 00 00 00 00 00 00 00" + std::string(1 + 8 * 3 + 3, ' ') +
+                         "........\n"),
+              std::string::npos)
+        << r.out;
     EXPECT_EQ(sim.PeekLower(Reg::kTableSelect), 0x03);
 }
 
@@ -155,13 +162,13 @@ TEST_F(CliTest, MonitorPrintsTheRealTimeValuesAndPutsTheSelectBack) {
     std::istringstream lines(r.out);
     std::string header, line;
     std::getline(lines, header);
-    EXPECT_TRUE(header.starts_with("seconds,temperature_c,vcc_v,mon1_v,"));
+    EXPECT_TRUE(header.starts_with("time,seconds,temperature_c,vcc_v,mon1_v,"));
     int readings = 0;
     while (std::getline(lines, line)) {
         ++readings;
         EXPECT_NE(line.find(",25.5,3.2768,1.25001728,"), std::string::npos) << line;
-        EXPECT_EQ(std::count(line.begin(), line.end(), ','), 13)
-            << line;  // seconds, 6 values, 7 bytes
+        EXPECT_EQ(std::count(line.begin(), line.end(), ','), 14)
+            << line;  // time, seconds, 6 values, 7 bytes
     }
     EXPECT_EQ(readings, 2);
     EXPECT_EQ(sim.PeekLower(Reg::kTableSelect), 0x02);
@@ -176,7 +183,7 @@ TEST_F(CliTest, ASilentChipFailsEveryChipCommandWithOneLine) {
         SCOPED_TRACE(command[0]);
         Outcome r = Qv7x(command);
         EXPECT_EQ(r.status, 1);
-        EXPECT_TRUE(r.err.starts_with("qv7x: the chip at A2h does not answer")) << r.err;
+        EXPECT_TRUE(r.err.starts_with("qv7x: the chip at 0x51 does not answer")) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
 }
@@ -225,7 +232,7 @@ TEST_F(CliTest, BadArgumentsAreStatus2WithTheReason) {
         {{"get", "1G"}, "qv7x: not a hex address: 1G"},
         {{"get", "F0", "17"}, "qv7x: COUNT must be 1 to 16"},
         {{"set", "00", "100"}, "qv7x: not a hex byte: 100"},
-        {{"set", "FF", "1", "2"}, "qv7x: the bytes run past FFh"},
+        {{"set", "FF", "1", "2"}, "qv7x: the bytes run past 0xff"},
         {{"scan", "--csv"}, "qv7x: option --csv does not go with scan"},
         {{"monitor", "--count", "0"}, "qv7x: bad count 0"},
         {{"--model", "QV7Z", "scan"}, "qv7x: unknown model QV7Z"},
@@ -247,8 +254,11 @@ TEST_F(CliTest, EveryCommandHasItsHelp) {
         Outcome r = Bare({command, "--help"});
         EXPECT_EQ(r.status, 0);
         EXPECT_TRUE(r.out.starts_with(std::string("usage: qv7x ") + command)) << r.out;
+        // A terminal has no pages: the help speaks of the dump file and the programming file.
+        EXPECT_EQ(r.out.find("page"), std::string::npos) << r.out;
     }
     Outcome general = Bare({"--help"});
-    EXPECT_TRUE(general.out.starts_with("usage: qv7x [--port PATH]"));
+    EXPECT_TRUE(general.out.starts_with("usage: qv7x [-p PATH]"));
+    EXPECT_EQ(general.out.find("page"), std::string::npos) << general.out;
     EXPECT_NE(general.out.find("Exit status"), std::string::npos);
 }
