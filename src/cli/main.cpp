@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdio>
 #include <iostream>
 
 #include "Cli.h"
@@ -20,8 +19,10 @@ bool OutputPipeClosed() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Each line reaches a pipe as soon as it is complete (a script reading a monitor, say).
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // The stream writes straight to the descriptor, so a closed pipe shows as a failed stream,
+    // and each piece of output reaches a pipe at once (a script reading a monitor, say).
+    std::ios::sync_with_stdio(false);
+    std::cout << std::unitbuf;
     CatchStopSignals();
     std::vector<std::string> args(argv + 1, argv + argc);
     int status = RunCli(args, std::cout, std::cerr);
