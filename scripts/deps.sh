@@ -1,14 +1,34 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the program need, when they are missing.
+# Installs the Debian packages that are missing (with apt-get, through sudo when not root).
+#   scripts/deps.sh             what building and running the programs needs (scripts/run.sh)
+#   scripts/deps.sh --package   and what the Python module and the .deb need (scripts/package.sh)
+#   scripts/deps.sh --tests     and what the tests need (scripts/test.sh, scripts/sanitize.sh)
+#   scripts/deps.sh --headless  and a virtual display (scripts/run.sh --headless)
 set -euo pipefail
 # qt6-charts-dev draws the Real-time trend (Debian's package needs libqt6opengl6-dev beside it);
-# clang and its runtime (libFuzzer, sanitizers) build the loader's fuzz target for the tests;
-# the desktop-entry and AppStream validators and dpkg-dev check the installed files and the .deb;
-# locales: the tests run again under desktop languages that write a decimal comma;
-# pybind11-dev and python3-dev build the Python module, python3-pytest runs its tests.
+# build-essential brings dpkg-dev, which builds the .deb (scripts/package.sh).
 packages=(build-essential cmake qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
-          libgtest-dev googletest fonts-dejavu-core clang libclang-rt-dev desktop-file-utils
-          appstream dpkg-dev locales pybind11-dev python3-dev python3-pytest)
+          fonts-dejavu-core)
+# pybind11-dev and python3-dev build the Python module, which the .deb holds.
+package=(pybind11-dev python3-dev)
+# xvfb-run needs xauth, which xvfb only recommends.
+headless=(xvfb xauth)
+# GoogleTest; clang and its runtime (libFuzzer, sanitizers) for the loader's fuzz target and
+# scripts/sanitize.sh; the desktop-entry and AppStream validators and lintian check the installed
+# files and the .deb; a virtual display; locales: the tests run again under desktop languages
+# that write a decimal comma; python3-pytest runs the Python module's tests.
+tests=("${package[@]}" libgtest-dev googletest clang libclang-rt-dev desktop-file-utils appstream
+       lintian "${headless[@]}" locales python3-pytest)
+comma_locales=()
+for option in "$@"; do
+  case "$option" in
+    --tests) packages+=("${tests[@]}"); comma_locales=(de_DE fr_FR) ;;
+    --package) packages+=("${package[@]}") ;;
+    --headless) packages+=("${headless[@]}") ;;
+    *) echo "usage: scripts/deps.sh [--package] [--tests] [--headless]" >&2; exit 2 ;;
+  esac
+done
+
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo
 missing=()
@@ -22,7 +42,6 @@ if ((${#missing[@]})); then
 fi
 
 # The languages the tests use, generated once (locale -a spells them de_DE.utf8).
-comma_locales=(de_DE fr_FR)
 available=$(locale -a 2>/dev/null || true)
 ungenerated=()
 for l in "${comma_locales[@]}"; do

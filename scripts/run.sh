@@ -1,17 +1,44 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the program.
+# Installs what is missing, builds the programs it runs, and starts the program.
 #   scripts/run.sh          against the simulated board (started here, stopped when you exit)
 #   scripts/run.sh --board  against a real board on the machine's serial ports (or QV7X_PORTS)
 #   scripts/run.sh --engineering  simulated board and simulated GPIB instrument, with the "Eng" tab
+#   scripts/run.sh --headless [...]  on a virtual display (Xvfb, installed when missing): nothing
+#                           is shown; for a machine without a screen
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
-scripts/build.sh
+if [ "${1:-}" = "--headless" ]; then
+  shift
+  scripts/deps.sh --headless
+  export QV7X_HEADLESS=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" scripts/run.sh "$@"
+fi
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
-  echo "No display: qv7x-eval needs a graphical session (DISPLAY or WAYLAND_DISPLAY)." >&2
-  echo "Without one, try: xvfb-run scripts/run.sh" >&2
+  cat >&2 <<'TEXT'
+No display: qv7x-eval needs a graphical session (DISPLAY or WAYLAND_DISPLAY is not set).
+- Over ssh, log in with 'ssh -X' from a machine with a screen: the window opens there.
+- To run it anyway on a virtual display (Xvfb, installed when missing; nothing is shown):
+    scripts/run.sh --headless
+TEXT
   exit 1
 fi
+if [ -n "${QV7X_HEADLESS:-}" ]; then
+  echo "On the virtual display $DISPLAY: nothing is shown. Ctrl+C stops it." >&2
+fi
+case "${1:-}" in
+  "" | --board | --engineering) ;;
+  *) echo "usage: scripts/run.sh [--headless] [--board | --engineering]" >&2; exit 2 ;;
+esac
+
+scripts/deps.sh
+# A first configure leaves the tests and the Python module out, so running needs none of their
+# packages; scripts/test.sh turns them on in the same folder, with the same flags.
+settings=()
+[ -f build/CMakeCache.txt ] || settings=(-DQV7X_TESTS=OFF -DQV7X_PYTHON=OFF)
+targets=(qv7x-eval qv7x-boardsim qv7x)
+[ "${1:-}" != "--engineering" ] || targets+=(qv7x_gpibsim)
+scripts/build.sh "${settings[@]}" "${targets[@]}"
+
 if [ "${1:-}" = "--board" ]; then
   exec build/bin/qv7x-eval
 fi
