@@ -2,7 +2,10 @@
 // on a chip in memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <random>
 
@@ -132,6 +135,46 @@ TEST_F(LoaderFormatTest, CrOnlyAndLfOnlyFilesProgramAlike) {
         EXPECT_EQ(bus.lower[6], 8);
         EXPECT_EQ(bus.Count('Z'), 2u) << "a pause after each write";
     }
+}
+
+// A source that gives its first bytes and then fails, as a disk or a network share can.
+std::FILE* FailingAfter(const std::string& text) {
+    struct Source {
+        std::string text;
+        size_t at = 0;
+    };
+    cookie_io_functions_t io{};
+    io.read = [](void* cookie, char* buffer, size_t size) -> ssize_t {
+        auto* source = static_cast<Source*>(cookie);
+        if (source->at >= source->text.size()) {
+            errno = EIO;
+            return -1;
+        }
+        size_t n = std::min(size, source->text.size() - source->at);
+        std::copy_n(source->text.data() + source->at, n, buffer);
+        source->at += n;
+        return static_cast<ssize_t>(n);
+    };
+    io.close = [](void* cookie) {
+        delete static_cast<Source*>(cookie);
+        return 0;
+    };
+    return fopencookie(new Source{text}, "r", io);
+}
+
+TEST_F(LoaderFormatTest, AReadErrorPartwayKeepsWhatWasProgrammedAndSaysSo) {
+    std::FILE* file = FailingAfter("main device\r\n5\t7\r\n6\t8\r\n");
+    ASSERT_NE(file, nullptr);
+    ProgramLoader loader(bus, Variant::kQV7A, report);
+    loader.Begin();
+    LineReader lines(file);
+    loader.Load(lines, "the file");
+    std::fclose(file);
+    EXPECT_TRUE(loader.ReadFailed());
+    EXPECT_EQ(bus.lower[5], 7);
+    EXPECT_EQ(bus.lower[6], 8) << "what arrived before the error is programmed";
+    EXPECT_TRUE(report.status.ends_with("Can't read file.\r\n")) << report.status;
+    EXPECT_EQ(report.messages.back(), "Can't read the file: " + std::string(std::strerror(EIO)));
 }
 
 TEST_F(LoaderFormatTest, ALookUpTableWhoseSelectionCannotBeReadIsNotPutBack) {
