@@ -214,6 +214,20 @@ TEST_F(Qv7xExe, SignalsAndAClosedPipePutTheTableSelectBack) {
     }
 }
 
+TEST_F(Qv7xExe, CtrlCInADumpPutsTheTableSelectBack) {
+    sim.PokeLower(Reg::kTableSelect, 0x02);
+    auto p = Start({"dump", "-o", (home.Path() / "dump.txt").string()});
+    // Stopped while the dump has a table of its own selected.
+    const auto deadline = Qv7xProcess::Clock::now() + 10s;
+    while (sim.PeekLower(Reg::kTableSelect) == 0x02 && Qv7xProcess::Clock::now() < deadline)
+        sim.WaitForRequests(sim.RequestCount() + 1, 100ms);
+    ASSERT_NE(sim.PeekLower(Reg::kTableSelect), 0x02) << "the dump never selected a table";
+    p->Signal(SIGINT);
+    ASSERT_TRUE(p->Wait(5s));
+    EXPECT_EQ(p->signal, SIGINT);
+    EXPECT_EQ(sim.PeekLower(Reg::kTableSelect), 0x02);
+}
+
 TEST_F(Qv7xExe, MonitorEndsWhenTheBoardHangsUp) {
     auto p = Start({"monitor"});
     ASSERT_TRUE(p->WaitForLines(1, 5s)) << p->err;
