@@ -101,6 +101,14 @@ void Run(Call&& call) {
     if (!ok) Raise(f);
 }
 
+// A question to the session, which may wait for another thread's bus call to end: asked without
+// the interpreter lock.
+template <typename Question>
+auto Unlocked(Question&& question) {
+    py::gil_scoped_release release;
+    return question();
+}
+
 uint8_t Byte(int value, const char* what) {
     if (value < 0 || value > 0xFF) throw py::value_error(std::string(what) + " must be 0 to 255");
     return static_cast<uint8_t>(value);
@@ -219,7 +227,7 @@ block. A byte whose read failed is never written back.)")
                  return false;
              })
         .def_property_readonly(
-            "active", [](Resistors& r) { return r.session->InManual(); },
+            "active", [](Resistors& r) { return Unlocked([&] { return r.session->InManual(); }); },
             "True between entering and leaving manual mode.")
         .def(
             "read",
@@ -394,7 +402,8 @@ was found and releases the port.)");
                  return false;
              })
         .def_property_readonly(
-            "closed", [](Board& b) { return !b.session->IsOpen(); }, "True once closed.")
+            "closed", [](Board& b) { return Unlocked([&] { return !b.session->IsOpen(); }); },
+            "True once closed.")
         .def_property_readonly(
             "port", [](Board& b) { return b.session->Place(); },
             "Where the board is: \"COM1 (/dev/ttyUSB0)\".")
@@ -410,7 +419,8 @@ was found and releases the port.)");
             "resistors", [](Board& b) { return b.resistors; },
             "Manual control of the two resistors (see Resistors).")
         .def_property_readonly(
-            "_last_link_ns", [](Board& b) { return b.session->LastLinkNanoseconds(); },
+            "_last_link_ns",
+            [](Board& b) { return Unlocked([&] { return b.session->LastLinkNanoseconds(); }); },
             "Benchmark reference: how long the link's transfer of the last read took, in ns.");
     BindAccess(board);
     BindFiles(board);

@@ -53,14 +53,32 @@ def test_write_bits_changes_only_the_bits_given(board):
         assert r.read_bits() == {"ten": False, "aen": True, "hizsta": kept["hizsta"], "hizco": True}
 
 
-def test_remain_keeps_manual_mode_after_the_block_and_the_board(sim):
+def remain_by_attribute(board):
+    board.resistors.remain = True
+    with board.resistors:
+        pass
+
+
+def remain_by_leave(board):
+    board.resistors.enter()
+    board.resistors.leave(remain=True)
+
+
+@pytest.mark.parametrize("remain", [remain_by_attribute, remain_by_leave])
+def test_remain_keeps_manual_mode_after_leaving_and_closing(sim, remain):
     with qv7x.Board(port=sim.port) as board:
         board.write(MODE, 0x83, table=SETTINGS)
-        board.resistors.remain = True
-        with board.resistors:
-            pass
+        remain(board)
+        assert not board.resistors.active
     with qv7x.Board(port=sim.port) as board:
         assert board.read(MODE, table=SETTINGS) == b"\x81"
+
+
+def test_leave_without_remain_switches_the_look_up_on(board):
+    board.write(MODE, 0x80, table=SETTINGS)
+    board.resistors.enter()
+    board.resistors.leave()
+    assert board.read(MODE, table=SETTINGS) == b"\x83"
 
 
 def test_closing_the_board_leaves_manual_mode(sim):
