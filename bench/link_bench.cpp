@@ -7,16 +7,24 @@
 //      34 board commands) on that line behind a USB adapter with a 1 ms latency, and its ratio to
 //      the floor: the wire time of every byte plus one adapter latency per command; and the same
 //      tick behind an adapter left at its 16 ms default;
+//  (e) the CPU the Real-time poll costs: this program's own CPU time over the wall time while
+//      it ticks twice a second against the simulated board run as a separate process (so that
+//      the board's CPU is not counted), with wire timing and a 1 ms adapter latency;
 //  (d) the dump of every area (what `qv7x dump` runs once it has found the board: the File
 //      page's dump, file writing included) on the 57600-baud line, as the same ratio as (b).
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BoardBus.h"
@@ -70,13 +78,16 @@ Overhead OverheadMicrosecondsPerCommand() {
     std::vector<double> plain, watched;
     for (int run = 0; run < 31; ++run) {
         const bool watching = run % 2 == 1;
-        rig.board->SetObserver(watching ? &recorder : nullptr);
+        if (watching)
+            rig.board->AddObserver(&recorder);
+        else
+            rig.board->RemoveObserver(&recorder);
         rig.sim.ClearTraffic();
         auto start = Clock::now();
         for (int i = 0; i < kCommands; ++i) rig.board->BoardStart();
         (watching ? watched : plain).push_back(Seconds(Clock::now() - start) * 1e6 / kCommands);
     }
-    rig.board->SetObserver(nullptr);
+    rig.board->RemoveObserver(&recorder);
     return {Median(plain), Median(watched)};
 }
 
@@ -186,6 +197,75 @@ Spread DumpWireRatio() {
     return SpreadOf(ratios);
 }
 
+// The simulated board as its own program (qv7x-boardsim beside this one), on a pseudo-terminal.
+class BoardProcess {
+  public:
+    explicit BoardProcess(const std::vector<std::string>& options) {
+        const std::string program =
+            (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "qv7x-boardsim")
+                .string();
+        int out[2], in[2];
+        if (pipe(out) != 0 || pipe(in) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(in[0], STDIN_FILENO);  // kept open by us: nobody types, the board runs on
+            dup2(out[1], STDOUT_FILENO);
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
+            for (const auto& o : options) argv.push_back(const_cast<char*>(o.c_str()));
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        console_ = in[1];
+        char c;
+        while (read(out[0], &c, 1) == 1 && c != '\n') path_ += c;
+        close(out[0]);
+    }
+    ~BoardProcess() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        close(console_);
+    }
+    const std::string& PortPath() const { return path_; }
+
+  private:
+    pid_t pid_ = -1;
+    int console_ = -1;
+    std::string path_;
+};
+
+double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto s = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return s(u.ru_utime) + s(u.ru_stime);
+}
+
+// Ticks every 500 ms, as the page polls; each run's CPU time over its wall time, in percent.
+Spread RealtimeCpuPercent(int runs, int ticksPerRun) {
+    BoardProcess process({"--wire-timing", "--latency", "1"});
+    if (process.PortPath().empty()) {
+        std::fprintf(stderr, "qv7x-boardsim did not start\n");
+        return {0, 0, 0};
+    }
+    EvalBoard board(PortMap::FromList(process.PortPath()));
+    if (!board.Present()) std::fprintf(stderr, "no board on %s\n", process.PortPath().c_str());
+    std::vector<double> percents;
+    for (int run = 0; run < runs; ++run) {
+        const auto start = Clock::now();
+        const double cpu = CpuSeconds();
+        for (int tick = 1; tick <= ticksPerRun; ++tick) {
+            if (!PollTick(board)) std::fprintf(stderr, "poll tick failed\n");
+            std::this_thread::sleep_until(start + tick * std::chrono::milliseconds(500));
+        }
+        percents.push_back((CpuSeconds() - cpu) / Seconds(Clock::now() - start) * 100);
+    }
+    return SpreadOf(percents);
+}
+
 }  // namespace
 
 int main() {
@@ -215,5 +295,11 @@ int main() {
     std::printf("realtime_tick_ratio: %.3f\n", tick.ratio);
     std::printf("realtime_tick_16ms_latency_ms: %.1f\n", slow.ms);
     std::printf("dump_wire_ratio: %.3f\n", dump.median);
+    Spread cpu = RealtimeCpuPercent(5, 8);
+    std::printf(
+        "Real-time poll at 2 ticks a second, board in its own process, 1 ms adapter "
+        "latency: CPU %% of one core (median of 5 runs of 4 s, %.2f to %.2f)\n",
+        cpu.low, cpu.high);
+    std::printf("realtime_cpu_percent: %.2f\n", cpu.median);
     return 0;
 }

@@ -113,3 +113,20 @@ bool ParseWholeNumber(std::string_view text, int& out) {
     out = value;
     return true;
 }
+
+std::string FormatGrouped(long long value) {
+    const bool negative = value < 0;
+    unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value)
+                                            : static_cast<unsigned long long>(value);
+    std::string digits;
+    for (int n = 0; n == 0 || magnitude > 0; ++n, magnitude /= 10) {
+        if (n > 0 && n % 3 == 0) digits.insert(digits.begin(), ',');
+        digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
+    }
+    return negative ? "-" + digits : digits;
+}
+
+std::string StoppedAfterText(long long done, long long total, std::string_view unit) {
+    return "Stopped after " + FormatGrouped(done) + " of " + FormatGrouped(total) + " " +
+           std::string(unit) + ".";
+}

@@ -45,3 +45,8 @@ bool ParseDecimalReal(std::string_view text, double& out);
 bool ParseTypedReal(std::string_view text, double& out);
 // A whole decimal number (optional sign) with optional blanks or tabs around it, within 32 bits.
 bool ParseWholeNumber(std::string_view text, int& out);
+
+// A count with a comma between groups of three digits ("100,000"), whatever the locale.
+std::string FormatGrouped(long long value);
+// How far a stopped run got: "Stopped after 4,210 of 100,000 cycles."
+std::string StoppedAfterText(long long done, long long total, std::string_view unit);

@@ -2,18 +2,36 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include "CQVApp.h"
 #include "Conversions.h"
+#include "EvalBoard.h"
 #include "UiServices.h"
 
+// A single bus command can take tens of milliseconds behind a USB adapter: between commands the
+// window is served too, not only in the pauses.
+class QVPropertyPage::KeepAlive : public BoardObserver {
+  public:
+    explicit KeepAlive(UiServices& ui) : ui_(ui) {}
+    void OnExchange(const BoardExchange&) override { ui_.KeepAlive(); }
+
+  private:
+    UiServices& ui_;
+};
+
 QVPropertyPage::QVPropertyPage(PageContext context, QString title)
-    : context_(context), title_(std::move(title)) {}
+    : context_(context),
+      title_(std::move(title)),
+      keepAlive_(std::make_unique<KeepAlive>(context.ui)) {}
+
+QVPropertyPage::~QVPropertyPage() = default;
 
 void QVPropertyPage::Activate() {
     if (!initialized_) {
@@ -114,11 +132,75 @@ bool QVPropertyPage::eventFilter(QObject* watched, QEvent* event) {
 
 QPushButton* QVPropertyPage::NamedButton(const QString& caption, const QString& name,
                                          std::function<void()> handler) {
+    return ActionButton(caption, name, std::move(handler), false);
+}
+
+QPushButton* QVPropertyPage::NamedLongButton(const QString& caption, const QString& name,
+                                             std::function<void()> handler) {
+    return ActionButton(caption, name, std::move(handler), true);
+}
+
+QPushButton* QVPropertyPage::ActionButton(const QString& caption, const QString& name,
+                                          std::function<void()> handler, bool stoppable) {
     auto* button = new QPushButton(caption);
     button->setObjectName(name);
     button->setAutoDefault(false);  // Enter belongs to the boxes
-    connect(button, &QPushButton::clicked, this, std::move(handler));
+    connect(button, &QPushButton::clicked, this,
+            [this, stoppable, handler = std::move(handler)] { RunAction(handler, stoppable); });
     return button;
+}
+
+// One action at a time: a click that reaches a button while a run is active (a click made by a
+// program, since the person's are refused) does nothing.
+void QVPropertyPage::RunAction(const std::function<void()>& handler, bool stoppable) {
+    if (Ui().Running()) return;
+    ShowRunControls(stoppable);
+    Ui().BeginRun(window(), stoppable ? stop_ : nullptr);
+    Board().AddObserver(keepAlive_.get());
+    handler();
+    Board().RemoveObserver(keepAlive_.get());
+    ShowRunControls(false);
+    Ui().EndRun();
+}
+
+QWidget* QVPropertyPage::RunControls() {
+    if (runControls_) return runControls_;
+    runControls_ = new QWidget;
+    runControls_->setObjectName("runControls");
+    auto* row = new QHBoxLayout(runControls_);
+    row->setContentsMargins(0, 0, 0, 0);
+    progress_ = new QProgressBar;
+    progress_->setObjectName("progress");
+    stop_ = new QPushButton("Stop");
+    stop_->setObjectName("stop");
+    stop_->setAutoDefault(false);
+    stop_->setToolTip("Ends the action at its next safe point (Esc)");
+    connect(stop_, &QPushButton::clicked, this, [this] { Ui().RequestStop(); });
+    for (QWidget* w : std::initializer_list<QWidget*>{progress_, stop_}) {
+        // The page does not move when they show.
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+        w->hide();
+        row->addWidget(w);
+    }
+    return runControls_;
+}
+
+void QVPropertyPage::ShowRunControls(bool stoppable) {
+    if (!runControls_) return;
+    progress_->hide();
+    progress_->reset();
+    stop_->setVisible(stoppable);
+}
+
+bool QVPropertyPage::StopRequested() const { return context_.ui.StopRequested(); }
+
+void QVPropertyPage::ShowProgress(int done, int total) {
+    if (!progress_ || total <= 0) return;
+    progress_->setRange(0, total);
+    progress_->setValue(done);
+    progress_->show();
 }
 
 QLineEdit* QVPropertyPage::NamedBox(const QString& name, bool readOnly) {

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "PageContext.h"
@@ -16,6 +17,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class CQVApp;
 class EvalBoard;
@@ -25,6 +27,7 @@ class QVPropertyPage : public QWidget {
     Q_OBJECT
   public:
     QVPropertyPage(PageContext context, QString title);
+    ~QVPropertyPage() override;
     const QString& Title() const { return title_; }
 
     // Called by the tabbed dialog. Initialisation runs once, before the first activation.
@@ -53,9 +56,20 @@ class QVPropertyPage : public QWidget {
     // Enter in the box runs the button's action instead of going to the dialog.
     void RunOnEnter(QLineEdit* box, QAbstractButton* button);
 
-    // Controls carry object names, by which tests and tools find them.
+    // Controls carry object names, by which tests and tools find them. A button's action is a
+    // run (UiServices::BeginRun): one at a time, the window live, no other control acting.
     QPushButton* NamedButton(const QString& caption, const QString& name,
                              std::function<void()> handler);
+    // The same for an action that can take longer than about a second: while it runs, "Stop"
+    // shows in RunControls, and the handler asks StopRequested at its safe points.
+    QPushButton* NamedLongButton(const QString& caption, const QString& name,
+                                 std::function<void()> handler);
+    // The progress bar and "Stop" of the page's long actions, hidden while none runs; the page
+    // puts it beside its status box.
+    QWidget* RunControls();
+    bool StopRequested() const;
+    // Shows how far a long action got, where its total is known.
+    void ShowProgress(int done, int total);
     QLineEdit* NamedBox(const QString& name, bool readOnly = false);
 
     void Message(const QString& text);
@@ -71,6 +85,12 @@ class QVPropertyPage : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    class KeepAlive;
+    QPushButton* ActionButton(const QString& caption, const QString& name,
+                              std::function<void()> handler, bool stoppable);
+    void RunAction(const std::function<void()>& handler, bool stoppable);
+    void ShowRunControls(bool stoppable);
+
     struct Binding {
         std::function<bool()> take;
         std::function<void()> show;
@@ -83,6 +103,10 @@ class QVPropertyPage : public QWidget {
     QLineEdit* refusedBox_ = nullptr;
     std::vector<Binding> bindings_;
     std::vector<std::pair<QLineEdit*, QAbstractButton*>> enterActions_;
+    std::unique_ptr<KeepAlive> keepAlive_;
+    QWidget* runControls_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QPushButton* stop_ = nullptr;
 };
 
 // ParseHexPair on a box text.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class QAbstractButton;
 class QWidget;
 
 // A repeating timer on the user-interface thread. Its action runs from the event loop, so it
@@ -33,6 +34,36 @@ class UiServices {
                                  bool confirmReplace) = 0;
     // A pause inside a handler (EEPROM write time, display steps).
     virtual void Pause(int milliseconds) = 0;
-    // A page's window timer (the Real-time poll), owned by the page.
+    // A wait between samples, which a stop request ends early: nothing on the chip waits on it.
+    virtual void Delay(int milliseconds) { Pause(milliseconds); }
+    // A page's window timer (the Real-time poll), owned by the page. It does not tick while a
+    // run is active.
     virtual std::unique_ptr<UiTimer> CreateTimer(std::function<void()> tick) = 0;
+
+    // A run: one action from its button to its end. While it runs the window stays live (pauses
+    // and the time between board commands serve it), and no control acts but `stop` (nullptr for
+    // an action nothing stops); Esc requests the stop too. A run begun inside a run is part of
+    // it. The stop request holds until the next run begins.
+    void BeginRun(QWidget* window, QAbstractButton* stop);
+    void EndRun();
+    // Between board commands during a run.
+    virtual void KeepAlive() {}
+    bool Running() const { return depth_ > 0; }
+    bool Stoppable() const { return stoppable_; }
+    // Stop, Esc and closing the window: the handler ends at its next safe point.
+    void RequestStop() { stopRequested_ = stoppable_ && Running(); }
+    bool StopRequested() const { return stopRequested_; }
+    // Runs once when the current run ends, or at once when none runs (the close box during a run).
+    void AfterRun(std::function<void()> action);
+
+  protected:
+    // The outermost run's beginning and end (before the action left for after it).
+    virtual void RunBegan(QWidget* /*window*/, QAbstractButton* /*stop*/) {}
+    virtual void RunEnded() {}
+
+  private:
+    int depth_ = 0;
+    bool stoppable_ = false;
+    bool stopRequested_ = false;
+    std::function<void()> afterRun_;
 };

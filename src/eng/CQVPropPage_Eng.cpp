@@ -1,6 +1,5 @@
 #include "CQVPropPage_Eng.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -117,18 +116,18 @@ QWidget* CQVPropPage_Eng::BuildEndurance() {
     grid->addWidget(new QLabel("Cycles ( > 1000)"), 0, 0);
     grid->addWidget(boxes_.cycles, 0, 1);
     grid->addWidget(
-        NamedButton("Cycle EE", "cycleEE", Handler([this] { CycleEeprom(Host(), cycles_); })), 0,
-        2);
+        NamedLongButton("Cycle EE", "cycleEE", Handler([this] { CycleEeprom(Host(), cycles_); })),
+        0, 2);
     grid->addWidget(new QLabel("Samples"), 1, 0);
     grid->addWidget(boxes_.logSamples, 1, 1);
     grid->addWidget(new QLabel("Delay (ms)  (10-5000)"), 2, 0);
     grid->addWidget(boxes_.logDelay, 2, 1);
-    grid->addWidget(NamedButton("Log Temp", "logTemp", Handler([this] {
-                                    LogTemperature(Host(), logSamples_, logDelay_);
-                                })),
+    grid->addWidget(NamedLongButton("Log Temp", "logTemp", Handler([this] {
+                                        LogTemperature(Host(), logSamples_, logDelay_);
+                                    })),
                     1, 2);
     // Nothing on the page shows or enables it; the handler is complete all the same.
-    QPushButton* reads = NamedButton("Reads", "reads", [this] { StressReads(Host()); });
+    QPushButton* reads = NamedLongButton("Reads", "reads", [this] { StressReads(Host()); });
     reads->setVisible(false);
     reads->setEnabled(false);
     grid->addWidget(reads, 2, 2);
@@ -159,8 +158,9 @@ QGroupBox* CQVPropPage_Eng::BuildVoltageSweep() {
     grid->addWidget(new QLabel("A neg. step will have a neg. slope."), 5, 0, 1, 3);
     AddFieldRow(grid, 6, "delay:", boxes_.vDelay = NamedBox("vDelay"), "(0-1000 mS)");
     AddFieldRow(grid, 7, "# samples:", boxes_.vSamples = NamedBox("vSamples"), "(1 - 32 dec)");
-    grid->addWidget(NamedButton("&Begin Testing", "vBegin", Handler([this] { SweepVoltage(); })), 8,
-                    0, 1, 3);
+    grid->addWidget(
+        NamedLongButton("&Begin Testing", "vBegin", Handler([this] { SweepVoltage(); })), 8, 0, 1,
+        3);
     return group;
 }
 
@@ -184,8 +184,9 @@ QGroupBox* CQVPropPage_Eng::BuildResistanceSweep() {
     AddFieldRow(grid, 4, "step:", boxes_.rStep = NamedBox("rStep"), "(dec)");
     AddFieldRow(grid, 5, "delay:", boxes_.rDelay = NamedBox("rDelay"), "(0-1000 mS)");
     AddFieldRow(grid, 6, "# samples:", boxes_.rSamples = NamedBox("rSamples"), "(1 - 32 dec)");
-    grid->addWidget(NamedButton("Begin Testing", "rBegin", Handler([this] { SweepResistance(); })),
-                    7, 0, 1, 3);
+    grid->addWidget(
+        NamedLongButton("Begin Testing", "rBegin", Handler([this] { SweepResistance(); })), 7, 0, 1,
+        3);
     return group;
 }
 
@@ -195,14 +196,15 @@ QWidget* CQVPropPage_Eng::BuildStatusRow() {
     boxes_.status = NamedBox("status", true);
     grid->addWidget(new QLabel("Sweep Status:"), 0, 0);
     grid->addWidget(boxes_.status, 0, 1, 1, 4);
+    grid->addWidget(RunControls(), 0, 5);
     boxes_.edges = NamedBox("edges");
     boxes_.leaveHigh = NamedCheck("Leave high", "leaveHigh");
     grid->addWidget(new QLabel("# rising edges (1-10):"), 1, 0);
     grid->addWidget(boxes_.edges, 1, 1);
     grid->addWidget(boxes_.leaveHigh, 1, 2);
-    grid->addWidget(NamedButton("Wiggle", "wiggle", Handler([this] {
-                                    WiggleP6(Host(), risingEdges_, leaveHigh_ != 0);
-                                })),
+    grid->addWidget(NamedLongButton("Wiggle", "wiggle", Handler([this] {
+                                        WiggleP6(Host(), risingEdges_, leaveHigh_ != 0);
+                                    })),
                     1, 3);
     return widget;
 }
@@ -245,17 +247,19 @@ void CQVPropPage_Eng::OnSetActive() {
 }
 
 EngHost CQVPropPage_Eng::Host() {
-    return EngHost{Board(), Device(), App().DeviceVariant,
-                   Ui(),    this,     [this](const QString& text) { SetStatus(text); }};
+    return EngHost{Board(),
+                   Device(),
+                   App().DeviceVariant,
+                   Ui(),
+                   this,
+                   [this](const QString& text) { SetStatus(text); },
+                   [this](int done, int total) { ShowProgress(done, total); }};
 }
 
 void CQVPropPage_Eng::SetStatus(const QString& text) {
     status_ = text;
     boxes_.status->setText(text);
     boxes_.status->repaint();
-    // Paint requests from the window system are served too, so the window does not look dead
-    // during a long test; the user's input waits until the test ends.
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 std::function<void()> CQVPropPage_Eng::Handler(std::function<void()> body) {

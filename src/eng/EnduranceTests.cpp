@@ -88,6 +88,16 @@ std::string CountsLine(const char* verdict, const CycleCounts& c) {
                   c.done, c.bad, c.writeFails, c.readFails);
 }
 
+// Runs one block of cycles; false when the user stopped it, after the cycle in progress.
+bool CycleBlock(const EngHost& host, CycleCounts& counts, int total) {
+    for (int i = 0; i < kBlockCycles; ++i) {
+        if (!WriteOneCycle(host)) ++counts.writeFails;
+        host.progress(++counts.done, total);
+        if (host.Stopped()) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void CycleEeprom(const EngHost& host, int cycles) {
@@ -101,9 +111,14 @@ void CycleEeprom(const EngHost& host, int cycles) {
     WriteByteAt(host.board, host.device, Reg::kTableSelect,
                 uint8_t(LutTableFor(host.deviceVariant, 0)));
     CycleCounts counts;
+    const int total = cycles > 0 ? (cycles + kBlockCycles - 1) / kBlockCycles * kBlockCycles : 0;
     while (cycles > 0 && counts.done < cycles) {
-        for (int i = 0; i < kBlockCycles; ++i, ++counts.done)
-            if (!WriteOneCycle(host)) ++counts.writeFails;
+        if (!CycleBlock(host, counts, total)) {
+            host.StoppedAfter(counts.done, total, "cycles");
+            log.Write(Printf("Stopped at %d writes. 2W WR fails:%d, 2W RD fails:%d\r\n",
+                             counts.done, counts.writeFails, counts.readFails));
+            return;
+        }
         host.Pause(kSettleMs);
         Verify(host, counts);
         if (counts.bad > 0) {
@@ -149,8 +164,15 @@ void LogTemperature(const EngHost& host, int samples, int delayMs) {
                          word(2), word(3), word(4)));
         host.status(
             QString::asprintf("Sample %d: %d.  \u00B0C:%s", sample, word(0), tempC.c_str()));
-        host.Pause(delayMs);
+        host.progress(sample, samples);
+        host.ui.Delay(delayMs);
         time += delayMs;
+        if (host.Stopped()) {
+            // Like a failed sample: the status text as the last line, without a line end.
+            host.StoppedAfter(sample, samples, "samples");
+            log.Write(StoppedAfterText(sample, samples, "samples"));
+            return;
+        }
     }
     host.status(" Done.");
 }
@@ -186,6 +208,8 @@ void StressReads(const EngHost& host, int reads) {
             host.status(QString::asprintf("2-wire fails: %d,  Read#: %d, Location: %02X", failures,
                                           read, mask));
         }
+        host.progress(read, reads);
+        if (host.Stopped()) return host.StoppedAfter(read, reads, "reads");
     }
     host.status(failures == 0 ? QString::asprintf("No 2-wire failures.  No of Reads: %d", reads)
                               : QString("....Done"));
@@ -206,11 +230,14 @@ void WiggleP6(const EngHost& host, int risingEdges, bool leaveHigh) {
         ok = board.BoardSetLine(BoardLine::kFA, 1) && ok;
         ok = board.BoardSetLine(BoardLine::kFA, 0) && ok;
     }
-    for (int i = 0; i < risingEdges; ++i) {
+    int edges = 0;
+    while (edges < risingEdges && !host.Stopped()) {
         ok = board.BoardSetLine(BoardLine::kF6, 0) && ok;
         ok = board.BoardSetLine(BoardLine::kF6, 1) && ok;
+        host.progress(++edges, risingEdges);
     }
     if (!leaveHigh) ok = board.BoardSetLine(BoardLine::kF6, 0) && ok;
+    if (edges < risingEdges) return host.StoppedAfter(edges, risingEdges, "rising edges");
     host.status(ok ? QString::asprintf("Done wiggling P6 for %d rising edges.", risingEdges)
                    : QString("Error wiggling P6."));
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "Conversions.h"
 #include "UiServices.h"
 
 class EvalBoard;
@@ -19,23 +20,33 @@ struct EngHost {
     QWidget* parent;
     // Puts the text into the status box and repaints it at once.
     std::function<void(const QString&)> status;
+    // Moves the progress bar beside the status box (steps done, steps in all).
+    std::function<void(int, int)> progress;
 
     void Message(const QString& text) const { ui.Message(parent, text); }
     void Pause(int milliseconds) const { ui.Pause(milliseconds); }
+    // The user pressed Stop (or Esc, or closed the window): the test ends at its next safe point.
+    bool Stopped() const { return ui.StopRequested(); }
+    // The status after a stop: "Stopped after 12 of 40 samples."
+    void StoppedAfter(long long done, long long total, const char* unit) const {
+        status(QString::fromStdString(StoppedAfterText(done, total, unit)));
+    }
 };
 
-// The share of a test's samples taken so far, as the status box shows it.
+// The share of a test's samples taken so far, as the status box and the progress bar show it.
 class SweepProgress {
   public:
-    explicit SweepProgress(int total) : total_(total) {}
-    // The text after one more sample.
-    QString Next() {
-        int percent = (taken_ + 1) * 100 / total_;
+    SweepProgress(const EngHost& host, int total) : host_(host), total_(total) {}
+    // Shows the status after one more sample.
+    void Next() {
         ++taken_;
-        return QString("Testing... %1 % done.").arg(percent);
+        host_.status(QString("Testing... %1 % done.").arg(taken_ * 100 / total_));
+        host_.progress(taken_, total_);
     }
+    void ShowStopped() const { host_.StoppedAfter(taken_, total_, "samples"); }
 
   private:
+    const EngHost& host_;
     int total_;
     int taken_ = 0;
 };

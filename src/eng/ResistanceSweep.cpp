@@ -85,6 +85,15 @@ bool PrepareInstrument(const EngHost& host, SourceMeter& meter, std::string& hea
     return meter.Write(volts ? ":FORM:ELEM CURRENT" : ":FORM:ELEM VOLT", "FORM:ELEM Error");
 }
 
+// A stop between two samples: the instrument's output off first, then the chip as it was.
+void StopSweep(const EngHost& host, SourceMeter& meter, ManualMode& manual,
+               const SweepProgress& progress) {
+    meter.Abandon();
+    if (!manual.Restore())
+        host.Message("Communication Error while restoring table select and mode bytes.");
+    progress.ShowStopped();
+}
+
 }  // namespace
 
 QString CheckResistanceSweep(const ResistanceSweepSettings& s, int& positions) {
@@ -121,7 +130,7 @@ void RunResistanceSweep(const EngHost& host, SourceMeter& meter, const Resistanc
         return meter.Abandon();
     }
     const uint8_t positionByte = s.resistor0 ? Reg::kResistor0 : Reg::kResistor1;
-    SweepProgress progress(positions * s.samples);
+    SweepProgress progress(host, positions * s.samples);
     int unmeasured = 0;
     for (int i = 0, position = s.start; i < positions; ++i, position += s.step) {
         // Readings at a position that was never set are no readings of it: their cells stay
@@ -138,7 +147,8 @@ void RunResistanceSweep(const EngHost& host, SourceMeter& meter, const Resistanc
                 return meter.Abandon();
             unmeasured += positioned ? 0 : 1;
             log.Write("\t" + reading);
-            host.status(progress.Next());
+            progress.Next();
+            if (host.Stopped()) return StopSweep(host, meter, manual, progress);
         }
     }
     if (!manual.Restore())

@@ -117,7 +117,7 @@ void RunVoltageSweep(const EngHost& host, SourceMeter& meter, const VoltageSweep
         return meter.TakeOffline();
     }
 
-    SweepProgress progress(plan.points * s.samples);
+    SweepProgress progress(host, plan.points * s.samples);
     uint8_t words[Reg::kConverterBlockLength] = {};
     int unmeasured = 0;
     double volts = plan.first;
@@ -133,8 +133,13 @@ void RunVoltageSweep(const EngHost& host, SourceMeter& meter, const VoltageSweep
             host.Pause(kSampleWaitMs);
             const bool measured = ReadConverters(host, words);
             unmeasured += measured ? 0 : 1;
-            host.status(progress.Next());
+            progress.Next();
             logs.WriteSample(measured ? words : nullptr);
+            // After a sample the point's row is whole so far: the output goes off there.
+            if (host.Stopped()) {
+                meter.Abandon();
+                return progress.ShowStopped();
+            }
         }
     }
     host.status(FilesWrittenText());

@@ -68,6 +68,10 @@ class CQVPropPage_File::StatusReport : public ToolReport {
         else
             cursor_.reset();
     }
+    bool StopRequested() override { return page_.StopRequested(); }
+    void Progress(size_t done, size_t total) override {
+        page_.ShowProgress(static_cast<int>(done), static_cast<int>(total));
+    }
 
   private:
     void Show() {
@@ -105,7 +109,7 @@ QGroupBox* CQVPropPage_File::BuildDumpGroup() {
         BindCheck(boxes_[area], &dump_[area]);
         column->addWidget(boxes_[area]);
     }
-    column->addWidget(NamedButton("&Dump", "dump", [this] { OnDump(); }), 0, Qt::AlignLeft);
+    column->addWidget(NamedLongButton("&Dump", "dump", [this] { OnDump(); }), 0, Qt::AlignLeft);
     return group;
 }
 
@@ -116,7 +120,8 @@ QGroupBox* CQVPropPage_File::BuildProgramGroup() {
                          "formatted properly: click Gen Template to generate a template and see "
                          "the format rules."),
                     0, 0, 1, 2);
-    grid->addWidget(NamedButton("&Fill Device", "fill", [this] { OnFill(); }), 1, 0, Qt::AlignLeft);
+    grid->addWidget(NamedLongButton("&Fill Device", "fill", [this] { OnFill(); }), 1, 0,
+                    Qt::AlignLeft);
     auto* picture = new QLabel;
     picture->setPixmap(ProgramIcon().pixmap(48, 48));
     grid->addWidget(picture, 1, 1, Qt::AlignRight);
@@ -142,7 +147,10 @@ QWidget* CQVPropPage_File::BuildStatus() {
     auto* side = new QWidget;
     auto* column = new QVBoxLayout(side);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new QLabel("Status:"));
+    auto* heading = new QHBoxLayout;
+    heading->addWidget(new QLabel("Status:"));
+    heading->addWidget(RunControls(), 1);
+    column->addLayout(heading);
     column->addWidget(box, 1);
     return side;
 }

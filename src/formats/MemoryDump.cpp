@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "ChipBus.h"
+#include "Conversions.h"
 #include "MemoryMap.h"
 #include "TextFile.h"
 
@@ -71,6 +72,17 @@ class Dump {
     // left alone.
     void RestoreTableSelect() {
         if (board_ && haveSaved_ && bus_.Present()) bus_.WriteByte(Reg::kTableSelect, saved_);
+    }
+
+    // The user stopped between two sections: the chip put back, then the end of a failed dump
+    // that tells it was stopped.
+    ToolOutcome Stop(size_t done, size_t total) {
+        RestoreTableSelect();
+        report_.AppendStatus(StoppedAfterText(done, total, "areas") + "\r\n");
+        report_.AppendStatus("Exiting.\r\n");
+        file_.Write("Stopped by the user while reading.\r\n");
+        CloseOrTell(file_, report_);
+        return ToolOutcome::kAborted;
     }
 
     ToolOutcome Abort() {
@@ -164,9 +176,13 @@ ToolOutcome RunDump(ChipBus& bus, int deviceVariant, const DumpAreas& areas, con
     // section no table is selected on an unknown 7Fh: the dump ends before the first one.
     const bool selectRead = dump.SaveTableSelect();
     if (!selectRead && !areas.mainDevice) return dump.Abort();
-    for (const DumpSection& section : DumpSectionsFor(deviceVariant, areas)) {
-        if (!dump.Section(section, section.table < 0 && !selectRead)) return dump.Abort();
+    const std::vector<DumpSection> sections = DumpSectionsFor(deviceVariant, areas);
+    for (size_t i = 0; i < sections.size(); ++i) {
+        if (!dump.Section(sections[i], sections[i].table < 0 && !selectRead)) return dump.Abort();
+        report.Progress(i + 1, sections.size());
         if (!file.Ok()) break;  // the disk refused: stop reading, put the chip back, tell
+        if (i + 1 < sections.size() && report.StopRequested())
+            return dump.Stop(i + 1, sections.size());
     }
     dump.RestoreTableSelect();
     return CloseOrTell(file, report) ? ToolOutcome::kComplete : ToolOutcome::kWriteFailed;

@@ -15,6 +15,8 @@ namespace {
 constexpr uint32_t kLutFirst = Reg::kLutFirst;
 constexpr uint32_t kLutEnd = kLutFirst + Reg::kLutTemperatureEntries;  // 200: one past 199
 constexpr size_t kBlock = 8;  // one aligned group of EEPROM addresses
+// A section the user stopped; no code of the file format.
+constexpr int kStopped = -1;
 
 // A data block goes on while its lines begin with a digit; an empty line or any other ends it.
 bool NextBlockLine(LineReader& lines, std::string& line) {
@@ -55,7 +57,7 @@ bool ProgramLoader::LoadFile(const std::string& path) {
 
 void ProgramLoader::Load(LineReader& lines, const std::string& source) {
     std::string line;
-    while (lines.Next(line)) {
+    while (!stopped_ && lines.Next(line)) {
         std::optional<SectionSpec> section = MatchSection(line, deviceVariant_);
         if (!section) continue;
         if (section->kind == SectionKind::kUnknownTable) {
@@ -64,6 +66,12 @@ void ProgramLoader::Load(LineReader& lines, const std::string& source) {
             continue;
         }
         RunSection(*section, lines);
+        stopped_ = stopped_ || report_.StopRequested();
+    }
+    if (stopped_) {
+        // Like a communication error, the rest of the file is left alone; the user knows why.
+        report_.AppendStatus("Stopped by the user.\r\n");
+        return;
     }
     if (lines.Failed()) {
         // What was read so far has been programmed; the rest of the file was never seen.
@@ -93,6 +101,13 @@ void ProgramLoader::RunSection(const SectionSpec& section, LineReader& lines) {
         code = section.kind == SectionKind::kBytes ? ByteBlock(section, lines, line)
                                                    : LookUpTableBlock(section, lines, line);
         report_.Busy(false);
+    }
+    if (code == kStopped) {
+        // Stopped between two bytes: the table the section found is selected again.
+        stopped_ = true;
+        report_.AppendStatus("Stopped..." + section.name + "\r\n");
+        if (section.savesSelection) RestoreSelection();
+        return;
     }
     outcomes_.push_back({section.name, code});
     Report(section, code);
@@ -137,6 +152,7 @@ int ProgramLoader::ByteBlock(const SectionSpec& section, LineReader& lines, std:
         bool written = bus_.WriteByte(static_cast<uint8_t>(d.address), d.dataLow);
         bus_.Pause(kEepromWriteMs);
         if (!written) return base + SectionError::kByteBus;
+        if (report_.StopRequested()) return kStopped;
     } while (NextBlockLine(lines, line));
     return 0;
 }

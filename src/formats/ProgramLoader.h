@@ -34,7 +34,8 @@ class ProgramLoader {
     // Programs from lines already opened; `source` names them in a message should reading fail.
     void Load(LineReader& lines, const std::string& source);
 
-    // Each section met, in file order (unknown tables are not sections).
+    // Each section met, in file order (unknown tables are not sections); a section the user
+    // stopped is not among them.
     const std::vector<SectionOutcome>& Outcomes() const { return outcomes_; }
     // The first section's non-zero code, 0 when every section was programmed.
     int FirstError() const;
@@ -57,6 +58,7 @@ class ProgramLoader {
     ToolReport& report_;
     std::vector<SectionOutcome> outcomes_;
     bool readFailed_ = false;
+    bool stopped_ = false;  // the user stopped; no further section runs
     bool selected_ = true;  // false when the section's own table could not be selected
     // The table select read before a section selected its own; empty when that read failed.
     bool haveSavedSelection_ = false;

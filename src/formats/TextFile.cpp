@@ -1,5 +1,7 @@
 #include "TextFile.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +16,7 @@ bool TextFile::Create(const std::string& path) {
     error_.clear();
     file_ = std::fopen(path.c_str(), "wb");
     if (!file_) Fail("create", errno);
+    synced_ = std::chrono::steady_clock::now();
     return file_ != nullptr;
 }
 
@@ -29,14 +32,23 @@ bool TextFile::CreateWithFolder(const std::string& path) {
 
 bool TextFile::Write(std::string_view text) {
     if (!file_ || !Ok()) return false;
-    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) Fail("write", errno);
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0)
+        Fail("write", errno);
+    else if (std::chrono::steady_clock::now() - synced_ >= kSyncEvery)
+        Sync();
     return Ok();
+}
+
+void TextFile::Sync() {
+    if (fsync(fileno(file_)) != 0 && errno != EINVAL) Fail("write", errno);
+    synced_ = std::chrono::steady_clock::now();
 }
 
 bool TextFile::Close() {
     if (!file_) return Ok();
     int flushed = std::fflush(file_);
     int flushErr = errno;
+    if (flushed == 0) Sync();
     int closed = std::fclose(file_);
     int closeErr = errno;
     file_ = nullptr;

@@ -1,8 +1,11 @@
 // A text file written in one go by one handler: created empty, written line by line, closed.
 // Every failure (creation, a refused write, a full disk at the final flush) is remembered, so
-// the caller learns of it and what was written before it stays in the file.
+// the caller learns of it and what was written before it stays in the file. Each write reaches
+// the file at once, and the file is synced to the disk when closed and at least once a minute,
+// so a killed program, or one whose power is cut, loses at most the row it was writing.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -31,8 +34,12 @@ class TextFile {
 
   private:
     void Fail(const char* what, int errnum);
+    void Sync();
+
+    static constexpr std::chrono::seconds kSyncEvery{60};
 
     std::FILE* file_ = nullptr;
+    std::chrono::steady_clock::time_point synced_;
     std::string path_;
     std::string error_;
 };

@@ -3,6 +3,7 @@
 // that shows the wait cursor.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,10 @@ class ToolReport {
     // Returns when the person has read it.
     virtual void Message(const std::string& text) = 0;
     virtual void Busy(bool /*busy*/) {}
+    // The user asked the tool to stop; it ends at its next safe point.
+    virtual bool StopRequested() { return false; }
+    // How far the tool got, where its total is known.
+    virtual void Progress(size_t /*done*/, size_t /*total*/) {}
 };
 
 class TextFile;
@@ -22,7 +27,7 @@ class TextFile;
 enum class ToolOutcome {
     kNothingSelected,  // nothing to do; no file written
     kCantCreate,       // the file could not be created
-    kAborted,          // the bus failed; the file ends with the failure
+    kAborted,          // the bus failed or the user stopped; the file ends with why
     kWriteFailed,      // the file refused a write; it keeps what was written before
     kComplete,
 };

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
-#include <sched.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -15,11 +14,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A board answers within a millisecond or two. Sleeping in poll() for that long lets the CPU go
-// idle, and waking an idle CPU (above all a virtual one) can cost more than the answer itself,
-// so a read first keeps asking for that long before it sleeps.
-constexpr auto kSpinBeforeSleeping = std::chrono::milliseconds(2);
 
 int MillisecondsLeft(Clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -166,9 +160,7 @@ size_t CommPort::ReadPort(size_t count, uint8_t* buffer) {
 size_t CommPort::ReadPortUntil(size_t max, uint8_t* buffer, std::chrono::milliseconds limit,
                                const std::function<bool(size_t)>& complete) {
     if (fd_ < 0) return 0;
-    auto start = Clock::now();
-    auto deadline = start + limit;
-    auto spinUntil = start + kSpinBeforeSleeping;
+    const auto deadline = Clock::now() + limit;
     size_t got = 0;
     while (got < max && !complete(got)) {
         ssize_t n = read(fd_, buffer + got, max - got);
@@ -180,12 +172,9 @@ size_t CommPort::ReadPortUntil(size_t max, uint8_t* buffer, std::chrono::millise
             if (MeansGone(errno)) Vanish();
             break;
         }
-        auto now = Clock::now();
-        if (now >= deadline) break;
-        if (now < spinUntil) {
-            sched_yield();  // stay awake, but let anything else that is ready run first
-            continue;
-        }
+        if (Clock::now() >= deadline) break;
+        // Sleeps until bytes arrive (poll wakes at once then) or the deadline passes: a waiting
+        // program costs no CPU, however long the board takes.
         Wait w = WaitFor(fd_, POLLIN, deadline);
         if (w == Wait::LineGone) {
             got += TakeWhatIsLeft(max - got, buffer + got);

@@ -130,7 +130,7 @@ bool EvalBoard::Exchange(std::initializer_list<uint8_t> request, uint8_t* answer
     const size_t mine = got > from ? std::min(got - from, count) : 0;
     std::copy(line + from, line + from + mine, answer);
     const bool ok = own.has_value() && answer[count - 1] == ack;
-    if (observer_) Report(request, answer, count, mine, ok);
+    if (!observers_.empty()) Report(request, answer, count, mine, ok);
     return ok;
 }
 
@@ -157,7 +157,8 @@ void EvalBoard::Report(std::initializer_list<uint8_t> request, const uint8_t* an
     e.answerSize = static_cast<uint8_t>(std::min(got, e.answer.size()));
     std::copy_n(answer, e.answerSize, e.answer.begin());
     e.ok = ok;
-    observer_->OnExchange(e);
+    // By index: an observer may serve the window, and the window may add or remove one.
+    for (size_t i = 0; i < observers_.size(); ++i) observers_[i]->OnExchange(e);
 }
 
 bool EvalBoard::SingleAck(std::initializer_list<uint8_t> request, uint8_t ack) {

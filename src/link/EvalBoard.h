@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BoardObserver.h"
 #include "CommPort.h"
@@ -60,8 +61,10 @@ class EvalBoard {
     bool BoardNineClocks();
     bool BoardSetLine(uint8_t line, uint8_t level);
 
-    // Told of every command from now on; nullptr stops it. The observer must outlive its use.
-    void SetObserver(BoardObserver* observer) { observer_ = observer; }
+    // Told of every command from now on, after those added before it, until removed. An
+    // observer must outlive its use; adding one twice tells it twice.
+    void AddObserver(BoardObserver* observer) { observers_.push_back(observer); }
+    void RemoveObserver(BoardObserver* observer) { std::erase(observers_, observer); }
 
     bool PortOpen() const { return portOpen_; }
     bool Present() const { return present_; }
@@ -101,5 +104,5 @@ class EvalBoard {
     bool portOpen_ = false;
     bool present_ = false;
     std::string identification_;
-    BoardObserver* observer_ = nullptr;
+    std::vector<BoardObserver*> observers_;
 };

@@ -107,8 +107,9 @@ QGroupBox* CQVPropPage_2Wire::BuildSettingsFrame() {
 QGroupBox* CQVPropPage_2Wire::BuildFindFrame() {
     auto* frame = new QGroupBox("Find 2-Wire Addresses");
     auto* row = new QHBoxLayout(frame);
-    row->addWidget(NamedButton("&Find", "find", [this] { Find(); }));
+    row->addWidget(NamedLongButton("&Find", "find", [this] { Find(); }));
     row->addWidget(Box("searchResult", &searchResult_, true), 1);
+    row->addWidget(RunControls());
     return frame;
 }
 
@@ -181,9 +182,18 @@ void CQVPropPage_2Wire::Find() {
 
 QString CQVPropPage_2Wire::SearchBus() {
     WaitCursor wait;
+    constexpr int kCandidates = 128;  // the even addresses 00h to FEh
     QString found;
-    for (int candidate = 0x00; candidate <= 0xFE; candidate += 2)
+    for (int i = 0; i < kCandidates; ++i) {
+        const int candidate = 2 * i;
         if (ProbeAddress(Board(), static_cast<uint8_t>(candidate)))
             found += QString::asprintf("%02X ", candidate);
+        ShowProgress(i + 1, kCandidates);
+        if (i + 1 < kCandidates && StopRequested()) {
+            QString stopped =
+                QString::fromStdString(StoppedAfterText(i + 1, kCandidates, "addresses"));
+            return found.isEmpty() ? stopped : found + "found. " + stopped;
+        }
+    }
     return found.isEmpty() ? "No addresses found." : found + "found.";
 }

@@ -19,6 +19,7 @@
 #include "MemoryMap.h"
 #include "ProgramIcon.h"
 #include "TrafficView.h"
+#include "UiServices.h"
 
 CQVPropertySheet::CQVPropertySheet(PageContext context, QWidget* parent)
     : QDialog(parent),
@@ -103,6 +104,12 @@ void CQVPropertySheet::showEvent(QShowEvent* event) {
 }
 
 void CQVPropertySheet::Leave() {
+    // The close box during an action stops it; the sheet leaves once its clean-up is done.
+    if (context_.ui.Running()) {
+        context_.ui.RequestStop();
+        context_.ui.AfterRun([this] { Leave(); });
+        return;
+    }
     // Leaving the sheet leaves its current page, which may refuse (a box that is not a number)
     // or must put back what it changed on the chip.
     QVPropertyPage* page = CurrentPage();

@@ -69,12 +69,12 @@ TrafficView::TrafficView(EvalBoard& board, UiServices& ui, QWidget* parent, size
     layout->addWidget(table_);
     layout->addLayout(buttons);
     resize(520, 420);
-    board_.SetObserver(&recorder_);
+    board_.AddObserver(&recorder_);
     connect(refresh_, &QTimer::timeout, this, &TrafficView::Refresh);
     refresh_->start(kRefreshMs);
 }
 
-TrafficView::~TrafficView() { board_.SetObserver(nullptr); }
+TrafficView::~TrafficView() { board_.RemoveObserver(&recorder_); }
 
 void TrafficView::Refresh() {
     if (paused_) return;

@@ -16,7 +16,8 @@ class Endurance : public EngFixture {
     EngHost Host() {
         return EngHost{*hw->board,        DeviceAddr::kMain,
                        app.DeviceVariant, ui,
-                       page.get(),        [this](const QString& text) { statuses << text; }};
+                       page.get(),        [this](const QString& text) { statuses << text; },
+                       [](int, int) {}};
     }
     std::vector<int> Pauses() {
         std::vector<int> ms;

@@ -18,7 +18,7 @@ Bytes AnswerOf(const BoardExchange& e) {
 TEST(TrafficRecorder, SeesEveryCommandAsTheBoardDid) {
     SimulatedBoard hw;
     TrafficRecorder recorder;
-    hw.board->SetObserver(&recorder);
+    hw.board->AddObserver(&recorder);
     std::vector<bool> results;
     results.push_back(hw.board->BoardPresent());
     for (bool ok : ReadByteAt(*hw.board, 0xA2, 0x6F).steps) results.push_back(ok);
@@ -26,7 +26,7 @@ TEST(TrafficRecorder, SeesEveryCommandAsTheBoardDid) {
     for (bool ok : WriteByteAt(*hw.board, 0xA2, 0x10, 0x55).steps) results.push_back(ok);
     hw.sim.DropAnswers(1);
     results.push_back(hw.board->BoardStop());
-    hw.board->SetObserver(nullptr);
+    hw.board->RemoveObserver(&recorder);
     hw.board->BoardStart();  // no longer watched
 
     std::vector<BoardExchange> seen;

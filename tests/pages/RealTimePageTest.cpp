@@ -448,8 +448,9 @@ TEST_F(RealTimePageTest, ThePlotHasALineForEachVisibleChannelToggledFromTheLegen
 TEST_F(RealTimePageTest, TheWindowTimerPollsByItself) {
     struct EventLoopTimers : RecordingUi {
         std::unique_ptr<UiTimer> CreateTimer(std::function<void()> tick) override {
-            return QtUiServices().CreateTimer(std::move(tick));
+            return qt.CreateTimer(std::move(tick));
         }
+        QtUiServices qt;  // its timers ask it whether a run is active
     } timers;
     app.SetDefaultWeights();
     CQVPropertySheet window(PageContext{app, *hw.board, timers});

@@ -33,7 +33,13 @@ class RecordingUi : public UiServices {
     }
     void Pause(int milliseconds) override {
         pauses.push_back({milliseconds, Requests()});
+        if (stopAtPause == pauses.size()) RequestStop();
         if (onPause) onPause(milliseconds);
+    }
+    // Called by the page between board commands during a run.
+    void KeepAlive() override {
+        ++keptAlive;
+        if (stopAtRequest > 0 && Requests() >= stopAtRequest) RequestStop();
     }
 
     // A timer that ticks only when the test says so; every start and stop is recorded.
@@ -52,9 +58,10 @@ class RecordingUi : public UiServices {
             ui_.timerEvents.push_back({0, ui_.Requests(), ui_.pauses.size()});
         }
         bool IsActive() const override { return active_; }
-        // One tick, as the event loop would run it; false when the timer is stopped.
+        // One tick, as the event loop would run it; false when the timer is stopped. A tick
+        // that falls inside a run is left out, as the program leaves it out.
         bool Fire() {
-            if (active_) tick_();
+            if (active_ && !ui_.Running()) tick_();
             return active_;
         }
 
@@ -88,6 +95,12 @@ class RecordingUi : public UiServices {
     std::function<void(int)> onPause;  // runs at each pause, while the handler waits
     std::vector<Timer*> timers;        // the timers that exist now
     std::vector<TimerEvent> timerEvents;
+    // The person presses Stop while the handler waits at this pause (counting from 1 since the
+    // last clear of `pauses`; 0: never), or at the first board command once this many requests
+    // were recorded (0: never).
+    size_t stopAtPause = 0;
+    size_t stopAtRequest = 0;
+    size_t keptAlive = 0;  // board commands the page told of during its runs
 
   private:
     size_t Requests() const { return requestCount ? requestCount() : 0; }
