@@ -16,6 +16,7 @@
 
 #include "BoardSim.h"
 #include "CQVApp.h"
+#include "CQVPropPage_Eng.h"
 #include "CQVPropPage_File.h"
 #include "CQVPropPage_Memory.h"
 #include "CQVPropertySheet.h"
@@ -38,7 +39,10 @@ class SilentUi : public UiServices {
     void CriticalMessage(QWidget* parent, const QString& text) override { Message(parent, text); }
     QString OpenFileName(QWidget*, const QString&, const QString&) override { return {}; }
     QString SaveFileName(QWidget*, const QString&, const QString&, bool) override { return {}; }
-    void Pause(int) override {}
+    void Pause(int) override {
+        if (onPause) onPause();
+    }
+    std::function<void()> onPause;  // a picture taken while an action runs
     // A timer ticks only when the picture is about to be taken, so each page shows one poll.
     std::unique_ptr<UiTimer> CreateTimer(std::function<void()> tick) override {
         auto timer = std::make_unique<StillTimer>(std::move(tick));
@@ -130,6 +134,23 @@ bool SaveTraffic(CQVPropertySheet& sheet, sim::BoardSim& board, const QString& p
     return Write(view->grab(), path);
 }
 
+// The engineering page during "Cycle EE", with Stop and the progress bar: the picture is taken
+// at a pause of the 420th cycle, then the run is stopped.
+bool SaveCycling(CQVPropertySheet& sheet, SilentUi& ui, const QString& path) {
+    sheet.Tabs()->setCurrentWidget(&sheet.Eng());
+    bool ok = false;
+    int pauses = 0;
+    ui.onPause = [&] {
+        if (++pauses != 9 * 420) return;
+        QApplication::processEvents();
+        ok = Write(sheet.grab(), path);
+        ui.RequestStop();
+    };
+    Click("cycleEE")(&sheet.Eng());
+    ui.onPause = nullptr;
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -176,6 +197,7 @@ int main(int argc, char** argv) {
         SaveTraffic(sheet, board, folder + "/traffic.png");
     // Shown last, so that the other pictures keep the six tabs a user sees by default.
     sheet.ShowEngineeringTab();
-    ok = ok && Save(sheet, ui, "Eng", folder + "/eng.png", Click("unlockRead"));
+    ok = ok && Save(sheet, ui, "Eng", folder + "/eng.png", Click("unlockRead")) &&
+         SaveCycling(sheet, ui, folder + "/eng-cycle.png");
     return ok ? 0 : 1;
 }
