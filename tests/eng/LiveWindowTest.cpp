@@ -159,7 +159,8 @@ TEST(KilledSweep, TheLogKeepsEveryRowWrittenBeforeTheKill) {
         _exit(0);
     }
     const auto log = home.Data() / "Mon1.txt";
-    const std::string rows = "Force\t1\t2\t3\t4\tDelay(ms)=1\r\n0.0000\t0\t0\t0\t0";
+    // Without a board no sample is measured: the cells stay empty.
+    const std::string rows = "Force\t1\t2\t3\t4\tDelay(ms)=1\r\n0.0000\t\t\t\t";
     const bool written = QTest::qWaitFor([&] { return ReadAll(log) == rows; }, 20000);
     kill(child, SIGKILL);
     int how = 0;
