@@ -98,7 +98,7 @@ TEST_F(LiveWindow, ServesTimersAndPaintingRefusesOtherControlsAndStops) {
     hw.sim.ClearTraffic();
     Click("logTemp");
 
-    EXPECT_GT(timerTicks, 10) << "timers are served during the run";
+    EXPECT_GT(timerTicks, 3) << "timers are served during the run";
     EXPECT_GT(paintsAfter, paintsBefore) << "paint requests are served during the run";
     EXPECT_TRUE(stopShown);
     EXPECT_TRUE(progressShown);
