@@ -318,6 +318,11 @@ void BoardSim::SetReadCorruption(uint8_t address, uint8_t mask) {
     impl_->chip.SetReadCorruption(address, mask);
 }
 
+void BoardSim::SetReadSequence(uint8_t address, std::vector<uint8_t> values) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->chip.SetReadSequence(address, std::move(values));
+}
+
 void BoardSim::SetWriteProtected(int table, uint8_t address, bool isProtected) {
     std::lock_guard lock(impl_->mutex);
     impl_->chip.SetWriteProtected(table, address, isProtected);

@@ -91,6 +91,9 @@ class BoardSim {
     // Reads of `address` (as seen on the bus, in the table selected at the time) deliver the
     // stored byte XOR `mask`; mask 0 removes the fault.
     void SetReadCorruption(uint8_t address, uint8_t mask);
+    // The next reads of `address` (as seen on the bus) deliver these bytes in turn, then the
+    // stored byte again: a byte the chip changes between reads, as the conversion flags do.
+    void SetReadSequence(uint8_t address, std::vector<uint8_t> values);
     // Writes to this byte of table `table` are acknowledged but not stored (a protected byte).
     void SetWriteProtected(int table, uint8_t address, bool isProtected);
 

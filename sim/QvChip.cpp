@@ -80,6 +80,10 @@ void QvChip::SetReadCorruption(uint8_t address, uint8_t mask) {
     }
 }
 
+void QvChip::SetReadSequence(uint8_t address, std::vector<uint8_t> values) {
+    sequences_[address] = std::deque<uint8_t>(values.begin(), values.end());
+}
+
 void QvChip::SetWriteProtected(int table, uint8_t address, bool isProtected) {
     memory_.SetProtected(table, address, isProtected);
 }
@@ -101,6 +105,12 @@ bool QvChip::Present() const { return present_; }
 uint8_t QvChip::DeviceAddress() const { return memory_.Table(settingsTable_, kDeviceAddress); }
 
 uint8_t QvChip::Deliver(uint8_t address) {
+    if (auto sequence = sequences_.find(address);
+        sequence != sequences_.end() && !sequence->second.empty()) {
+        const uint8_t next = sequence->second.front();
+        sequence->second.pop_front();
+        return next;
+    }
     const auto now = Clock::now();
     const uint8_t value =
         address < 0x80 ? ViewLower(address, now) : ViewTable(memory_.SelectedTable(), address, now);

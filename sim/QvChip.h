@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "ChipMemory.h"
 #include "EepromTarget.h"
@@ -26,6 +28,8 @@ class QvChip : public EepromTarget {
     void SetTemperature(double celsius);
     void SetSupply(double volts);
     void SetReadCorruption(uint8_t address, uint8_t mask);
+    // The next reads of `address` deliver these bytes in turn, then the stored byte again.
+    void SetReadSequence(uint8_t address, std::vector<uint8_t> values);
     void SetWriteProtected(int table, uint8_t address, bool isProtected);
 
     uint8_t PeekLower(uint8_t address) const;
@@ -62,6 +66,7 @@ class QvChip : public EepromTarget {
     ChipMemory memory_;
     LiveConditions conditions_;
     std::map<uint8_t, uint8_t> corruption_;
+    std::map<uint8_t, std::deque<uint8_t>> sequences_;
     bool testModeUnlocked_ = false;
 };
 

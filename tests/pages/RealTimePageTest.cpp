@@ -282,6 +282,23 @@ TEST_F(RealTimePageTest, ClearSamplesSixTimesAndShowsEachSample200MsApart) {
     EXPECT_TRUE(ui.Tick());
 }
 
+// Six different samples (the flags filling again after the clearing) are shown in the order the
+// chip gave them, each before its pause.
+TEST_F(RealTimePageTest, ClearShowsSixDifferentSamplesInTheOrderRead) {
+    Enter(0);
+    Poke(0x6F, {0xFF});
+    Tick();
+    QLineEdit* box = BoxNamed("conversionUpdates");
+    ASSERT_EQ(box->text(), "FF");
+    hw.sim.SetReadSequence(0x6F, {0x01, 0x03, 0x07, 0x0F, 0x1F, 0x3F});
+    ClearRecords();
+    QStringList shownAtPauses;
+    ui.onPause = [&](int) { shownAtPauses << box->text(); };
+    Find<QPushButton>(Page(), "clear")->click();
+    EXPECT_EQ(shownAtPauses, (QStringList{"FF", "01", "03", "07", "0F", "1F", "3F"}));
+    EXPECT_EQ(box->text(), "3F");
+}
+
 // Samples whose steps failed mean nothing: the box keeps what it showed, nothing is said, and
 // every step is still sent.
 TEST_F(RealTimePageTest, ClearWithASilentChipSendsEveryStepAndKeepsTheBox) {
