@@ -22,12 +22,11 @@ void Sleep(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-// Keeps what the dump and the loader tell: their messages, and whether reading a file failed.
+// Keeps what the dump and the loader tell: their messages, and whether the dump found no board.
 class CollectingReport : public ToolReport {
   public:
     void ReplaceStatus(std::string_view) override {}
     void AppendStatus(std::string_view text) override {
-        if (text.starts_with("Can't read file.")) unreadable = true;
         if (text.starts_with("Eval board not found.")) blank = true;
     }
     void Message(const std::string& text) override { messages.push_back(text); }
@@ -43,7 +42,6 @@ class CollectingReport : public ToolReport {
     std::string Last() const { return messages.empty() ? std::string() : messages.back(); }
 
     std::vector<std::string> messages;
-    bool unreadable = false;
     bool blank = false;  // the dump found no board and wrote zeros
 };
 
@@ -309,9 +307,13 @@ bool BoardSession::Program(const std::string& path, std::vector<std::string>& wr
     written.clear();
     for (const ProgramLoader::SectionOutcome& o : loader.Outcomes())
         if (o.code == 0) written.push_back(o.name);
-    if (report.unreadable) {
+    if (loader.ReadFailed()) {
         failure.written = written;
         return failure.Set(Fault::kFile, report.Last());
+    }
+    if (loader.Outcomes().empty()) {
+        failure.written = written;
+        return failure.Set(Fault::kFileFormat, "no section in " + path);
     }
     if (loader.FirstError() == 0) return true;
     failure.written = written;

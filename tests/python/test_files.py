@@ -72,9 +72,18 @@ def test_a_faulty_section_raises_with_its_number_after_the_others_ran(board, tmp
     assert board.read(0xA0, table=1) == b"\x42"
 
 
-def test_a_programming_file_that_cannot_be_opened(board, tmp_path):
+def test_a_file_without_a_section_is_refused(board, tmp_path):
+    file = tmp_path / "empty.txt"
+    file.write_bytes(b"; only a comment\r\n")
+    with pytest.raises(qv7x.FileFormatError, match="no section in") as caught:
+        board.program(file)
+    assert (caught.value.number, caught.value.written) == (0, [])
+
+
+@pytest.mark.parametrize("name", ["missing.txt", "."])  # no file; a folder, which reads badly
+def test_a_programming_file_that_cannot_be_read(board, tmp_path, name):
     with pytest.raises(qv7x.FileError) as caught:
-        board.program(tmp_path / "missing.txt")
+        board.program(tmp_path / name)
     assert isinstance(caught.value, OSError)
 
 
