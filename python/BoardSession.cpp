@@ -1,12 +1,12 @@
 #include "BoardSession.h"
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <thread>
 
+#include "Conversions.h"
 #include "ConverterReading.h"
 #include "LineReader.h"
 #include "MemoryMap.h"
@@ -45,11 +45,7 @@ class CollectingReport : public ToolReport {
     bool blank = false;  // the dump found no board and wrote zeros
 };
 
-std::string Hex(int value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02Xh", value & 0xFF);
-    return text;
-}
+std::string Hex(int value) { return FormatHexPair(static_cast<uint8_t>(value)) + "h"; }
 
 // The reason a PortError carries.
 std::string Reason(PortCause cause) {
