@@ -440,11 +440,8 @@ was found and releases the port.)");
             "Leaves manual resistor control, puts 7Fh back as found, releases the port.")
         .def("__enter__",
              [](py::object self) {
-                 if (self.attr("closed").cast<bool>()) {
-                     Failure closed;
-                     closed.Set(Fault::kClosed, "the board is closed");
-                     Raise(closed);
-                 }
+                 Board& b = self.cast<Board&>();
+                 Run(*b.session, [&](Failure& f) { return b.session->Usable(f); });
                  return self;
              })
         .def("__exit__",
