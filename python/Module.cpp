@@ -408,7 +408,8 @@ table0, settings, lut0, lut1, or all (the default). The folder must exist.)")
             py::arg("path"),
             R"(Programs the chip from a programming file (a dump is one too); returns the names of
 the sections written. Every section runs, as on the File page; then the first faulty one raises
-FileFormatError with its number (ChipError when the chip failed).)");
+FileFormatError with its number (ChipError when the chip failed). Ctrl-C ends it at its next
+transfer with KeyboardInterrupt; closing the board puts 7Fh back.)");
 }
 
 }  // namespace
