@@ -120,11 +120,9 @@ bool Readings(CliSession& s) {
         if (!Take(s, r)) {
             if (stop.Requested()) break;  // the transfer was refused for the stop, not failed
             failed = true;
-            if (s.Board().PortVanished()) {
-                s.Fail("the board's port has gone");
-                return false;
-            }
-            s.Fail("communication error");
+            // In the session's words, as Python's readings() raises them.
+            s.FailedTransfer("reading the converters");
+            if (s.Board().PortVanished()) return false;
             if (++failuresInARow >= kFailuresInARow) {
                 s.Fail(std::to_string(kFailuresInARow) + " readings in a row failed");
                 return false;
