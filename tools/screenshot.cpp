@@ -114,7 +114,11 @@ void FillTrend(QWidget* page, sim::BoardSim& board, EvalBoard& link, const CQVAp
             continue;
         }
         TransferResult r = ReadBlockAt(link, app.SoftwareSlaveAddress, 0x60, 12);
-        plot->Add(now - (kReadings - i) * 500, DecodeConverters(r.bytes, app));
+        const ConverterReading c = DecodeConverters(r.bytes, app);
+        MonitorReading reading;
+        reading.temperature = c.temperature;
+        reading.volts = c.volts;
+        plot->Add(now - (kReadings - i) * 500, reading);
     }
 }
 

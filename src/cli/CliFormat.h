@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "MonitorCsv.h"  // IsoTime
+
 // "1f": a byte as two lower-case digits (grid cells, dump rows).
 std::string HexPair(int byte);
 // "0x1f": a value on its own (one byte read, an address in a text).
 std::string HexValue(int byte);
-// "2026-12-13T07:45:00.123+01:00": the local wall-clock time with its offset from UTC.
-std::string IsoTime(std::chrono::system_clock::time_point when);
 
 // One JSON object, built field by field in the order given.
 class JsonObject {

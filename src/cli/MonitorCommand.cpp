@@ -10,6 +10,7 @@
 #include "CliSession.h"
 #include "Conversions.h"
 #include "MemoryMap.h"
+#include "MonitorCsv.h"
 #include "StopSignals.h"
 
 namespace {
@@ -28,11 +29,7 @@ constexpr int kFailuresInARow = 10;
 constexpr double kVccWeight = 0.0001;
 constexpr double kMonWeight = 0.0000381475;
 
-struct Reading {
-    double temperature = 0;
-    std::array<double, 5> volts{};  // Vcc, MON1 to MON4
-    uint8_t logic = 0, updates = 0, alarm0 = 0, alarm1 = 0, index = 0, r0 = 0, r1 = 0;
-};
+using Reading = MonitorReading;
 
 Reading Convert(const std::vector<uint8_t>& poll, const std::vector<uint8_t>& settings) {
     Reading r;
@@ -52,19 +49,6 @@ Reading Convert(const std::vector<uint8_t>& poll, const std::vector<uint8_t>& se
     r.r0 = settings[1];
     r.r1 = settings[2];
     return r;
-}
-
-const char* kCsvHeader =
-    "time,seconds,temperature_c,vcc_v,mon1_v,mon2_v,mon3_v,mon4_v,logic_states_6e_dec,"
-    "conv_updates_6f_dec,alarm_flags_70_dec,alarm_flags_71_dec,temp_index_dec,resistor0_dec,"
-    "resistor1_dec\n";
-
-std::string Csv(const Reading& r, const std::string& time, double seconds) {
-    std::string line = time + "," + FormatFixed(seconds, 1) + "," + FormatReal(r.temperature);
-    for (double v : r.volts) line += "," + FormatReal(v);
-    for (uint8_t b : {r.logic, r.updates, r.alarm0, r.alarm1, r.index, r.r0, r.r1})
-        line += "," + std::to_string(b);
-    return line + "\n";
 }
 
 std::string Json(const Reading& r, const std::string& time, double seconds) {
@@ -92,7 +76,7 @@ std::string Text(const Reading& r) {
 std::string Line(const CliArgs& args, const Reading& r, double seconds) {
     const std::string time = IsoTime(std::chrono::system_clock::now());
     if (args.json) return Json(r, time, seconds);
-    return args.csv ? Csv(r, time, seconds) : Text(r);
+    return args.csv ? MonitorCsvRow(time, seconds, r) : Text(r);
 }
 
 // One reading; false when it failed (only the read of 81h to 83h decides, as on the page).
@@ -145,7 +129,7 @@ int RunMonitor(CliSession& s) {
     if (!s.SaveTableSelect()) return s.Fail(s.ChipSilent());
     s.Bus().WriteByte(Reg::kTableSelect, static_cast<uint8_t>(SettingsTableFor(s.args.variant)));
     s.Bus().WriteByte(Reg::kConvUpdates, 0x00);
-    if (s.args.csv) s.out << kCsvHeader << std::flush;
+    if (s.args.csv) s.out << MonitorCsvHeader() << std::flush;
     const bool ok = Readings(s);
     s.Bus().WriteByte(Reg::kTableSelect, *s.SavedTableSelect());
     return ok ? ExitStatus::kDone : ExitStatus::kFailed;
