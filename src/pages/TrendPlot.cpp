@@ -48,10 +48,15 @@ Range NiceRange(double low, double high, double fallbackLow, double fallbackHigh
     const double margin = std::max((high - low) * 0.1, 0.05 * std::max(1.0, std::abs(high)));
     const double bottom = low >= 0 ? std::max(0.0, low - margin) : low - margin;
     const double top = high + margin;
-    const double raw = (top - bottom) / 5;
+    const double raw = (top - bottom) / 6;
     const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
     const double norm = raw / magnitude;
-    const double step = (norm <= 1 ? 1 : norm <= 2 ? 2 : norm <= 5 ? 5 : 10) * magnitude;
+    const double step = (norm <= 1     ? 1
+                         : norm <= 2   ? 2
+                         : norm <= 2.5 ? 2.5
+                         : norm <= 5   ? 5
+                                       : 10) *
+                        magnitude;
     return {std::floor(bottom / step) * step, std::ceil(top / step) * step, step};
 }
 
@@ -247,7 +252,11 @@ void TrendPlot::Render(QPainter& p, QSize size) const {
     DrawLegend(p, size);
     p.save();
     p.setClipRect(f.area);
-    p.setRenderHint(QPainter::Antialiasing);
+    // Readings closer than a pixel are drawn as plain one-pixel columns, which cost a fraction
+    // of smoothed ones: an eight-hour span then paints about as fast as five minutes.
+    const bool dense = history_.LowerBound(f.to + 1) - history_.LowerBound(f.from) >
+                       static_cast<size_t>(f.area.width());
+    p.setRenderHint(QPainter::Antialiasing, !dense);
     QVector<QLineF> segments;
     for (int ch = 0; ch < kChannels; ++ch) {
         if (columns[ch].empty()) continue;
@@ -265,7 +274,7 @@ void TrendPlot::Render(QPainter& p, QSize size) const {
                                        f.Y(ch, col.high) - (col.high > col.low ? 0 : 0.5)));
             previous = QPointF(x, f.Y(ch, col.last));
         }
-        p.setPen(QPen(kColors[ch], 1.5));
+        p.setPen(QPen(kColors[ch], dense ? 1.0 : 1.5));
         p.drawLines(segments);
     }
     p.restore();
