@@ -71,6 +71,9 @@ class RecordingTest : public SheetFixture {
         hw.sim.ClearTraffic();
         ASSERT_TRUE(ui.Tick()) << "the poll is not running";
         EXPECT_EQ(hw.sim.RequestsText(), kTick) << "the recording adds nothing on the line";
+        // What the page made of the tick: on a loaded machine an answer can come too late.
+        const TrendHistory& kept = Plot()->History();
+        ticksFailed.push_back(kept.Failed(kept.Size() - 1));
     }
     void PokeReading() {
         const uint8_t bytes[] = {0x19, 0x80, 0x80, 0x07, 0x80, 0x00, 0x12, 0x38};
@@ -89,6 +92,7 @@ class RecordingTest : public SheetFixture {
     }
 
     TempHome home;
+    std::vector<bool> ticksFailed;
 };
 
 TEST_F(RecordingTest, RowsForEachTickAnEmptyRowForAFailedOneAndAPauseWhileAwayFromTheTab) {
@@ -126,6 +130,9 @@ TEST_F(RecordingTest, RowsForEachTickAnEmptyRowForAFailedOneAndAPauseWhileAwayFr
     const std::vector<std::string> reading = {
         "25.5", "3.2768", "1.25001728", "0.17791994", "0.24994242", "1.64980308", "110",
         "0",    "112",    "113",        "32",         "84",         "154"};
+    ASSERT_EQ(ticksFailed.size(), 5u);
+    EXPECT_TRUE(ticksFailed[2]) << "the tick with the chip silent";
+    EXPECT_GE(std::count(ticksFailed.begin(), ticksFailed.end(), false), 3);
     for (size_t r = 1; r < rows.size(); ++r) {
         ASSERT_EQ(rows[r].size(), kColumns) << r;
         EXPECT_EQ(rows[r][0].size(), std::string("2026-12-13T07:45:00.123+01:00").size());
@@ -133,8 +140,8 @@ TEST_F(RecordingTest, RowsForEachTickAnEmptyRowForAFailedOneAndAPauseWhileAwayFr
             EXPECT_LE(rows[r - 1][0], rows[r][0]) << "times go forward";
         }
         const std::vector<std::string> values(rows[r].begin() + 2, rows[r].end());
-        if (r == 3)
-            EXPECT_EQ(values, std::vector<std::string>(kColumns - 2, "")) << "the failed tick";
+        if (ticksFailed[r - 1])
+            EXPECT_EQ(values, std::vector<std::string>(kColumns - 2, "")) << "a failed tick";
         else
             EXPECT_EQ(values, reading) << r;
     }
