@@ -18,6 +18,8 @@ class MonitorRecording {
     bool Start(const std::string& path);
     // One tick; nullopt for a tick that failed. False once the file refused a write.
     bool Add(WallClock::time_point when, const std::optional<MonitorReading>& reading);
+    // No ticks for a while (the poll waits): what was written goes to the disk now.
+    void Pause() { file_.Sync(); }
     // Closes the file; false when this or an earlier write failed.
     bool Stop();
 

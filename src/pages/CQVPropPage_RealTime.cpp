@@ -261,7 +261,10 @@ void CQVPropPage_RealTime::OnSetActive() {
 bool CQVPropPage_RealTime::OnKillActive() {
     active_ = false;
     timer_->Stop();
-    if (recording_.On()) ShowRecording();  // paused with the poll
+    if (recording_.On()) {  // paused with the poll
+        recording_.Pause();
+        ShowRecording();
+    }
     if (Board().BoardPresent() && savedTableSelect_)
         WriteByteAt(Board(), Device(), Reg::kTableSelect, *savedTableSelect_);
     return TakeBoxes();
