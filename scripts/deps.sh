@@ -5,9 +5,10 @@
 #   scripts/deps.sh --tests     and what the tests need (scripts/test.sh, scripts/sanitize.sh)
 #   scripts/deps.sh --headless  and a virtual display (scripts/run.sh --headless)
 set -euo pipefail
-# qt6-charts-dev draws the Real-time trend (Debian's package needs libqt6opengl6-dev beside it);
+# qt6-svg-dev writes the Real-time plot as SVG; qt6-charts-dev (Debian's package needs
+# libqt6opengl6-dev beside it) is found by the build;
 # build-essential brings dpkg-dev, which builds the .deb (scripts/package.sh).
-packages=(build-essential cmake qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
+packages=(build-essential cmake qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
           fonts-dejavu-core)
 # pybind11-dev and python3-dev build the Python module, which the .deb holds.
 package=(pybind11-dev python3-dev)

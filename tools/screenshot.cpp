@@ -3,6 +3,7 @@
 //   qv7x-screenshot <output folder>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QPixmap>
@@ -38,7 +39,10 @@ class SilentUi : public UiServices {
     }
     void CriticalMessage(QWidget* parent, const QString& text) override { Message(parent, text); }
     QString OpenFileName(QWidget*, const QString&, const QString&) override { return {}; }
-    QString SaveFileName(QWidget*, const QString&, const QString&, bool) override { return {}; }
+    // "Record..." is given a file in the temporary home; other save dialogs are cancelled.
+    QString SaveFileName(QWidget*, const QString& suggested, const QString&, bool) override {
+        return suggested.contains("QV7Xrecord") ? suggested : QString();
+    }
     void Pause(int) override {
         if (onPause) onPause();
     }
@@ -114,8 +118,42 @@ void FillTrend(QWidget* page, sim::BoardSim& board, EvalBoard& link, const CQVAp
             continue;
         }
         TransferResult r = ReadBlockAt(link, app.SoftwareSlaveAddress, 0x60, 12);
-        plot->Add(now - (kReadings - i) * 500, DecodeConverters(r.bytes, app));
+        const ConverterReading c = DecodeConverters(r.bytes, app);
+        MonitorReading reading;
+        reading.temperature = c.temperature;
+        reading.volts = c.volts;
+        plot->Add(now - (kReadings - i) * 500, reading);
     }
+}
+
+// Ten hours in a temperature chamber, cycling between 0 and 70 °C, with one reading in which
+// the temperature jumped: the plot shows the last eight hours, reduced to its pixel columns, and
+// the spike is still there. The readings are made up from that profile (reading ten hours from
+// the simulated chip would take ten hours).
+void FillHours(QWidget* page) {
+    auto* plot = page->findChild<TrendPlot*>("trend");
+    auto* span = page->findChild<QComboBox*>("span");
+    if (!plot || !span) return;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch() - 1000;
+    constexpr int kReadings = 10 * 3600 * 2;
+    MonitorReading r;
+    for (int i = 0; i < kReadings; ++i) {
+        const double hours = i / 7200.0;
+        r.temperature = 35 - 35 * std::cos(hours * 2 * M_PI / 4) + 0.2 * std::sin(i * 0.9);
+        if (i == kReadings - 5 * 7200) r.temperature = 118;
+        r.volts = {3.3 - 0.002 * r.temperature, 1.25 + 0.004 * r.temperature,
+                   0.8 + 0.05 * std::sin(hours), 0.6, 0.4};
+        plot->Add(now - (kReadings - i) * 500LL, r);
+    }
+    span->setCurrentIndex(span->findText("8 h"));
+}
+
+// The recording control on: "Record..." pressed, a few ticks written.
+void StartRecording(QWidget* page, SilentUi& ui) {
+    auto* span = page->findChild<QComboBox*>("span");
+    if (span) span->setCurrentIndex(span->findText("5 min"));
+    Click("record")(page);
+    for (int tick = 0; tick < 3; ++tick) ui.TickRunningTimers();
 }
 
 // The traffic window after two reads on the Memory page, the second with the chip silent.
@@ -194,10 +232,17 @@ int main(int argc, char** argv) {
         Save(sheet, ui, "File", folder + "/file.png", dump) &&
         Save(sheet, ui, "Real-time", folder + "/realtime.png",
              [&](QWidget* page) { FillTrend(page, board, link, app); }) &&
+
         SaveTraffic(sheet, board, folder + "/traffic.png");
     // Shown last, so that the other pictures keep the six tabs a user sees by default.
     sheet.ShowEngineeringTab();
     ok = ok && Save(sheet, ui, "Eng", folder + "/eng.png", Click("unlockRead")) &&
          SaveCycling(sheet, ui, folder + "/eng-cycle.png");
+    // Hours of history in a window of its own, whose plot holds nothing yet.
+    CQVPropertySheet hours(PageContext{app, link, ui});
+    hours.show();
+    ok = ok && Save(hours, ui, "Real-time", folder + "/realtime-hours.png", FillHours) &&
+         Save(hours, ui, "Real-time", folder + "/realtime-recording.png",
+              [&](QWidget* page) { StartRecording(page, ui); });
     return ok ? 0 : 1;
 }

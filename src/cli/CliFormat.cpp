@@ -2,27 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 
 #include "Conversions.h"
-
-std::string IsoTime(std::chrono::system_clock::time_point when) {
-    using namespace std::chrono;
-    const std::time_t seconds = system_clock::to_time_t(when);
-    const long millis =
-        static_cast<long>(duration_cast<milliseconds>(when.time_since_epoch()).count() % 1000 +
-                          1000) %
-        1000;
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    const long offset = local.tm_gmtoff / 60;  // minutes east of UTC
-    const long away = offset < 0 ? -offset : offset;
-    char text[96];  // room for any int the fields could hold
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03ld%c%02ld:%02ld",
-                  local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                  local.tm_min, local.tm_sec, millis, offset < 0 ? '-' : '+', away / 60, away % 60);
-    return text;
-}
 
 std::string JsonString(const std::string& text) {
     std::string json = "\"";

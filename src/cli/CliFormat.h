@@ -7,10 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Failure.h"  // HexPair and HexValue, the notation of the failures
-
-// "2026-12-13T07:45:00.123+01:00": the local wall-clock time with its offset from UTC.
-std::string IsoTime(std::chrono::system_clock::time_point when);
+#include "Failure.h"     // HexPair and HexValue, the notation of the failures
+#include "MonitorCsv.h"  // IsoTime
 
 // One JSON object, built field by field in the order given.
 class JsonObject {

@@ -11,6 +11,7 @@
 #include "CliSession.h"
 #include "Conversions.h"
 #include "MemoryMap.h"
+#include "MonitorCsv.h"
 #include "StopSignals.h"
 
 namespace {
@@ -25,47 +26,18 @@ constexpr size_t kSettingsBytes = 3;
 // script is not left with error lines for ever.
 constexpr int kFailuresInARow = 10;
 
-struct Reading {
-    NamedReadings values;  // temperature_c, then the volts of the channels the model has
-    uint8_t logic = 0, updates = 0, alarm0 = 0, alarm1 = 0, index = 0, r0 = 0, r1 = 0;
-};
+using Reading = MonitorReading;
 
-Reading Convert(const std::vector<uint8_t>& poll, const std::vector<uint8_t>& settings,
-                int variant) {
-    Reading r;
-    auto at = [&](uint8_t address) { return poll[address - kPollFirst]; };
-    r.values = ReadingsOf(poll, variant);
-    r.logic = at(Reg::kLogicStates);
-    r.updates = at(Reg::kConvUpdates);
-    r.alarm0 = at(Reg::kAlarmFlags0);
-    r.alarm1 = at(Reg::kAlarmFlags1);
-    r.index = settings[0];
-    r.r0 = settings[1];
-    r.r1 = settings[2];
-    return r;
+Reading Convert(const std::vector<uint8_t>& poll, const std::vector<uint8_t>& settings) {
+    return MonitorReadingOf(ConvertersOf(poll), poll, settings);
 }
 
-// The columns of the values the model has.
-std::string CsvHeader(const NamedReadings& values) {
-    std::string header = "time,seconds";
-    for (const auto& [name, value] : values) header += "," + name;
-    return header +
-           ",logic_states_6e_dec,conv_updates_6f_dec,alarm_flags_70_dec,alarm_flags_71_dec,"
-           "temp_index_dec,resistor0_dec,resistor1_dec\n";
-}
-
-std::string Csv(const Reading& r, const std::string& time, double seconds) {
-    std::string line = time + "," + FormatFixed(seconds, 1);
-    for (const auto& [name, value] : r.values) line += "," + FormatReal(value);
-    for (uint8_t b : {r.logic, r.updates, r.alarm0, r.alarm1, r.index, r.r0, r.r1})
-        line += "," + std::to_string(b);
-    return line + "\n";
-}
-
-std::string Json(const Reading& r, const std::string& time, double seconds) {
+std::string Json(const Reading& r, const MonitorChannels& channels, const std::string& time,
+                 double seconds) {
     JsonObject o;
     o.Text("time", time).Real("seconds", seconds);
-    for (const auto& [name, value] : r.values) o.Real(name, value);
+    for (int v = 0; v < kMonitorValues; ++v)
+        if (channels[v]) o.Real(MonitorValueName(v), MonitorValue(r, v));
     o.Number("logic_states_6e", r.logic).Number("conv_updates_6f", r.updates);
     o.Number("alarm_flags_70", r.alarm0).Number("alarm_flags_71", r.alarm1);
     o.Number("temp_index", r.index).Number("resistor0", r.r0).Number("resistor1", r.r1);
@@ -81,10 +53,11 @@ std::string Shown(const std::string& name) {
     return shown;
 }
 
-std::string Text(const Reading& r) {
-    std::string line = "T " + FormatReal(r.values[0].second) + " C";
-    for (size_t i = 1; i < r.values.size(); ++i)
-        line += "  " + Shown(r.values[i].first) + " " + FormatReal(r.values[i].second) + " V";
+std::string Text(const Reading& r, const MonitorChannels& channels) {
+    std::string line = "T " + FormatReal(r.temperature) + " C";
+    for (int v = 1; v < kMonitorValues; ++v)
+        if (channels[v])
+            line += "  " + Shown(MonitorValueName(v)) + " " + FormatReal(MonitorValue(r, v)) + " V";
     line += "  6e " + HexPair(r.logic) + "  6f " + HexPair(r.updates) + "  70 " +
             HexPair(r.alarm0) + "  71 " + HexPair(r.alarm1) + "  index " + HexPair(r.index) +
             "  R0 " + HexPair(r.r0) + "  R1 " + HexPair(r.r1);
@@ -93,8 +66,9 @@ std::string Text(const Reading& r) {
 
 std::string Line(const CliArgs& args, const Reading& r, double seconds) {
     const std::string time = IsoTime(std::chrono::system_clock::now());
-    if (args.json) return Json(r, time, seconds);
-    return args.csv ? Csv(r, time, seconds) : Text(r);
+    const MonitorChannels channels = MonitorChannelsFor(args.variant);
+    if (args.json) return Json(r, channels, time, seconds);
+    return args.csv ? MonitorCsvRow(time, seconds, r, channels) : Text(r, channels);
 }
 
 // One reading; false when it failed (only the read of 81h to 83h decides, as on the page).
@@ -102,7 +76,7 @@ bool Take(CliSession& s, Reading& r) {
     std::vector<uint8_t> poll, settings;
     bool block = s.Bus().Read(kPollFirst, kPollBytes, poll);
     if (!s.Bus().Read(kSettingsFirst, kSettingsBytes, settings)) return false;
-    r = Convert(poll, settings, s.args.variant);
+    r = Convert(poll, settings);
     // A converter block that failed holds no measurement: its values are not shown as if read.
     return block;
 }
@@ -147,7 +121,7 @@ int RunMonitor(CliSession& s) {
     if (!s.SaveTableSelect()) return ExitStatus::kFailed;
     s.Bus().WriteByte(Reg::kTableSelect, static_cast<uint8_t>(SettingsTableFor(s.args.variant)));
     s.Bus().WriteByte(Reg::kConvUpdates, 0x00);
-    if (s.args.csv) s.out << CsvHeader(ReadingsOf({}, s.args.variant)) << std::flush;
+    if (s.args.csv) s.out << MonitorCsvHeader(MonitorChannelsFor(s.args.variant)) << std::flush;
     const bool ok = Readings(s);
     s.Bus().WriteByte(Reg::kTableSelect, *s.SavedTableSelect());
     return ok ? ExitStatus::kDone : ExitStatus::kFailed;

@@ -40,6 +40,7 @@ bool TextFile::Write(std::string_view text) {
 }
 
 void TextFile::Sync() {
+    if (!file_) return;
     if (fsync(fileno(file_)) != 0 && errno != EINVAL) Fail("write", errno);
     synced_ = std::chrono::steady_clock::now();
 }

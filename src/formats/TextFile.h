@@ -26,6 +26,9 @@ class TextFile {
     // Flushes and closes. False when this or any earlier step failed.
     bool Close();
 
+    // Syncs what was written to the disk now (a writer that pauses for a while).
+    void Sync();
+
     bool IsOpen() const { return file_ != nullptr; }
     bool Ok() const { return error_.empty(); }
     // Why the file failed, with its path; empty while all went well.
@@ -34,7 +37,6 @@ class TextFile {
 
   private:
     void Fail(const char* what, int errnum);
-    void Sync();
 
     static constexpr std::chrono::seconds kSyncEvery{60};
 

@@ -1,6 +1,8 @@
 #include "CQVPropPage_RealTime.h"
 
+#include <QComboBox>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -11,7 +13,9 @@
 #include <chrono>
 
 #include "CQVApp.h"
+#include "Conversions.h"
 #include "ConverterReading.h"
+#include "DataFolder.h"
 #include "EvalBoard.h"
 #include "MemoryMap.h"
 #include "Transactions.h"
@@ -49,6 +53,29 @@ QLabel* NamedLabel(const QString& text, const char* name) {
     return label;
 }
 
+struct SpanChoice {
+    const char* text;
+    qint64 milliseconds;  // 0: all that is kept
+};
+constexpr SpanChoice kSpans[] = {{"1 min", 60000},
+                                 {"5 min", 5 * 60000},
+                                 {"1 h", 60 * 60000},
+                                 {"8 h", 8 * 60 * 60000},
+                                 {"all", 0}};
+constexpr int kFirstSpan = 1;  // five minutes, as the plot always showed
+
+// A file name in the data folder with the date and time in it, so that none replaces another.
+QString DatedPath(const char* stem, const char* suffix) {
+    const QString stamp = QDateTime::currentDateTime().toString("yyyy-MM-dd_HH-mm-ss");
+    std::string error;
+    EnsureDataFolder(error);  // only the suggestion lives there; the user may choose elsewhere
+    return QString::fromStdString(DataPath(stem)) + stamp + suffix;
+}
+
+QString RowsText(long long rows) {
+    return QString::fromStdString(FormatGrouped(rows)) + (rows == 1 ? " row" : " rows");
+}
+
 }  // namespace
 
 CQVPropPage_RealTime::CQVPropPage_RealTime(PageContext context)
@@ -65,14 +92,41 @@ CQVPropPage_RealTime::CQVPropPage_RealTime(PageContext context)
     boxes->addLayout(right);
     trend_ = new TrendPlot;
     trend_->setObjectName("trend");
-    trend_->setMinimumHeight(220);
+    trend_->setMinimumHeight(200);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(boxes);
+    layout->addLayout(BuildTrendControls());
     layout->addWidget(trend_, 1);
 }
 
-// The timer dies with the page, so the poll ends when the window closes in every case.
-CQVPropPage_RealTime::~CQVPropPage_RealTime() = default;
+// The timer dies with the page, so the poll ends when the window closes in every case; a
+// recording is closed with it.
+CQVPropPage_RealTime::~CQVPropPage_RealTime() { recording_.Stop(); }
+
+QHBoxLayout* CQVPropPage_RealTime::BuildTrendControls() {
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel("Span:"));
+    span_ = new QComboBox;
+    span_->setObjectName("span");
+    for (const SpanChoice& c : kSpans) span_->addItem(c.text, c.milliseconds);
+    span_->setCurrentIndex(kFirstSpan);
+    connect(span_, &QComboBox::currentIndexChanged, this,
+            [this](int index) { trend_->SetSpan(span_->itemData(index).toLongLong()); });
+    row->addWidget(span_);
+    live_ = NamedButton("Live", "live", [this] { trend_->FollowLive(); });
+    live_->setToolTip("Follow the newest reading again");
+    live_->setEnabled(false);
+    connect(trend_, &TrendPlot::ViewChanged, this, [this] { live_->setEnabled(!trend_->Live()); });
+    row->addWidget(live_);
+    row->addWidget(NamedButton("Save plot...", "savePlot", [this] { OnSavePlot(); }));
+    row->addWidget(NamedButton("Save data...", "saveData", [this] { OnSaveData(); }));
+    record_ = NamedButton("Record...", "record", [this] { OnRecord(); });
+    row->addWidget(record_);
+    trendStatus_ = NamedLabel("", "trendStatus");
+    trendStatus_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row->addWidget(trendStatus_, 1);
+    return row;
+}
 
 QLineEdit* CQVPropPage_RealTime::ShownBox(const char* name, QString* field) {
     QLineEdit* box = NamedBox(name, true);
@@ -164,7 +218,7 @@ void CQVPropPage_RealTime::ApplyPresentation() {
     for (QWidget* w : channelRows_[kMon4]) w->setVisible(shown.mon4);
     externalLabel_->setVisible(shown.externalLabel);
     passwordNote_->setVisible(shown.passwords);
-    trend_->SetChannels({true, true, true, true, shown.mon3, shown.mon4});
+    trend_->SetChannels(MonitorChannelsFor(App().DeviceVariant));
 }
 
 void CQVPropPage_RealTime::OnSetActive() {
@@ -182,6 +236,7 @@ void CQVPropPage_RealTime::OnSetActive() {
     ShowFields();
     trend_->Break();  // the plot waited while the tab was not current
     active_ = true;
+    if (recording_.On()) ShowRecording();  // it goes on with the next tick
     timer_->Start(kPollMs);
 }
 
@@ -190,6 +245,10 @@ void CQVPropPage_RealTime::OnSetActive() {
 bool CQVPropPage_RealTime::OnKillActive() {
     active_ = false;
     timer_->Stop();
+    if (recording_.On()) {  // paused with the poll
+        recording_.Pause();
+        ShowRecording();
+    }
     if (Board().BoardPresent() && savedTableSelect_)
         WriteByteAt(Board(), Device(), Reg::kTableSelect, *savedTableSelect_);
     return TakeBoxes();
@@ -208,10 +267,15 @@ void CQVPropPage_RealTime::OnTimer() {
 }
 
 void CQVPropPage_RealTime::Poll() {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (!Board().BoardPresent()) {
         status_.clear();
         ShowFields();
-        trend_->Break();
+        trend_->AddFailed(now);
+        if (Board().PortVanished())
+            StopRecording("the board's port has gone");
+        else
+            Record(now, std::nullopt);
         return;
     }
     TransferResult block = ReadBlockAt(Board(), Device(), Reg::kConverterBlock, kStatusBlockLength);
@@ -227,11 +291,82 @@ void CQVPropPage_RealTime::Poll() {
     }
     status_ = table.ok ? "Running...." : "communication error";
     ShowFields();
-    // A tick that says "communication error" is a gap in the plot, not a value.
-    if (block.ok && table.ok)
-        trend_->Add(QDateTime::currentMSecsSinceEpoch(), reading);
+    // A tick that failed is a gap in the plot and an empty row in a recording, not a value.
+    if (block.ok && table.ok) {
+        const MonitorReading taken = MonitorReadingOf(reading, block.bytes, table.bytes);
+        trend_->Add(now, taken);
+        Record(now, taken);
+    } else {
+        trend_->AddFailed(now);
+        Record(now, std::nullopt);
+    }
+}
+
+void CQVPropPage_RealTime::Record(qint64 msecs, const std::optional<MonitorReading>& reading) {
+    if (!recording_.On()) return;
+    const auto when = MonitorRecording::WallClock::time_point(std::chrono::milliseconds(msecs));
+    if (recording_.Add(when, reading))
+        ShowRecording();
     else
-        trend_->Break();
+        StopRecording(QString::fromStdString(recording_.Error()));
+}
+
+void CQVPropPage_RealTime::OnRecord() {
+    if (recording_.On()) {
+        StopRecording("stopped by the user");
+        return;
+    }
+    const QString path =
+        Ui().SaveFileName(this, DatedPath("QV7Xrecord_", ".csv"), "CSV files (*.csv)", true);
+    if (path.isEmpty()) return;
+    if (!recording_.Start(path.toStdString(), MonitorChannelsFor(App().DeviceVariant))) {
+        trendStatus_->setText("Not recording: " + QString::fromStdString(recording_.Error()));
+        return;
+    }
+    record_->setText("Stop recording");
+    ShowRecording();
+}
+
+void CQVPropPage_RealTime::ShowRecording() {
+    const QString rows = RowsText(recording_.Rows());
+    const QString file = QFileInfo(QString::fromStdString(recording_.Path())).fileName();
+    trendStatus_->setText(QString("Recording to %1: %2").arg(file, rows));
+    trendStatus_->setToolTip(QString::fromStdString(recording_.Path()));
+    emit RecordingChanged(active_ ? QString("Recording to %1: %2").arg(file, rows)
+                                  : QString("Recording to %1 paused until the Real-time tab is "
+                                            "current: %2")
+                                        .arg(file, rows));
+}
+
+void CQVPropPage_RealTime::StopRecording(const QString& reason) {
+    const QString rows = RowsText(recording_.Rows());
+    const QString path = QString::fromStdString(recording_.Path());
+    const bool closed = recording_.Stop();
+    QString why = reason;
+    if (!closed && why.isEmpty()) why = QString::fromStdString(recording_.Error());
+    trendStatus_->setText(QString("Recording stopped (%1): %2 in %3").arg(why, rows, path));
+    record_->setText("Record...");
+    emit RecordingChanged({});
+}
+
+void CQVPropPage_RealTime::OnSavePlot() {
+    const QString path = Ui().SaveFileName(this, DatedPath("QV7Xplot_", ".png"),
+                                           "PNG image (*.png);;SVG image (*.svg)", true);
+    if (path.isEmpty()) return;
+    QString error;
+    trendStatus_->setText(trend_->SavePicture(path, error) ? "Plot saved to " + path : error);
+}
+
+void CQVPropPage_RealTime::OnSaveData() {
+    const QString path =
+        Ui().SaveFileName(this, DatedPath("QV7Xdata_", ".csv"), "CSV files (*.csv)", true);
+    if (path.isEmpty()) return;
+    TextFile file;
+    const auto [from, to] = trend_->ShownRange();
+    if (file.Create(path.toStdString()))
+        trend_->History().WriteCsv(file, from, to, MonitorChannelsFor(App().DeviceVariant));
+    trendStatus_->setText(file.Close() ? "Data saved to " + path
+                                       : QString::fromStdString(file.Error()));
 }
 
 void CQVPropPage_RealTime::ShowBlock(const ConverterReading& r, const std::vector<uint8_t>& block) {

@@ -2,21 +2,29 @@
 // the converter words and values, the flag bytes at 6Eh to 71h, the temperature index and the
 // two resistor positions. "&Clear" clears the conversion-update byte and shows it filling again.
 // Every box is read-only; the converter weights are edited on the General page.
+// Below them, one row of controls for the trend: the span shown, "Live", "Save plot...",
+// "Save data..." and "Record...", which writes every tick of the poll to a file while the tab is
+// current (paused, with a gap in the file, while another tab is).
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "MonitorRecording.h"
 #include "QVPropertyPage.h"
 
+class QComboBox;
 class QGridLayout;
+class QHBoxLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class TrendPlot;
 struct ConverterReading;
 class UiTimer;
@@ -31,6 +39,13 @@ class CQVPropPage_RealTime : public QVPropertyPage {
     bool OnKillActive() override;
 
     static constexpr int kPollMs = 500;
+
+    bool Recording() const { return recording_.On(); }
+
+  signals:
+    // The recording started, stopped, paused, resumed or wrote a row: what the window shows on
+    // every tab, empty when no recording is on.
+    void RecordingChanged(const QString& indicator);
 
   protected:
     void OnInitDialog() override;
@@ -50,11 +65,18 @@ class CQVPropPage_RealTime : public QVPropertyPage {
     QGroupBox* BuildFlags();
     QGroupBox* BuildResistors();
     QLineEdit* ShownBox(const char* name, QString* field);
+    QHBoxLayout* BuildTrendControls();
     void ApplyPresentation();
 
     void OnTimer();
     void Poll();
     void ShowBlock(const ConverterReading& reading, const std::vector<uint8_t>& block);
+    void Record(qint64 msecs, const std::optional<MonitorReading>& reading);
+    void OnRecord();
+    void StopRecording(const QString& reason);
+    void ShowRecording();
+    void OnSavePlot();
+    void OnSaveData();
     void OnClear();
     std::vector<std::optional<uint8_t>> SampleConversionUpdates();
     void ShowSamples(const std::vector<std::optional<uint8_t>>& samples);
@@ -82,4 +104,9 @@ class CQVPropPage_RealTime : public QVPropertyPage {
     QLabel* passwordNote_ = nullptr;
     QLineEdit* conversionUpdatesBox_ = nullptr;
     TrendPlot* trend_ = nullptr;
+    QComboBox* span_ = nullptr;
+    QPushButton* live_ = nullptr;
+    QPushButton* record_ = nullptr;
+    QLabel* trendStatus_ = nullptr;
+    MonitorRecording recording_;
 };

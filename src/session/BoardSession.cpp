@@ -9,6 +9,7 @@
 #include "ConverterReading.h"
 #include "FileTools.h"
 #include "MemoryMap.h"
+#include "MonitorCsv.h"
 #include "PortCause.h"
 #include "TableSelection.h"
 #include "Transactions.h"
@@ -59,17 +60,21 @@ void NotFound(EvalBoard& board, const std::string& port, Failure& failure) {
 
 }  // namespace
 
-NamedReadings ReadingsOf(const std::vector<uint8_t>& block, int variant) {
+ConverterReading ConvertersOf(const std::vector<uint8_t>& block) {
     CQVApp app;
     app.SetDefaultWeights();
-    const ConverterReading r = DecodeConverters(block, app);
-    const ModelPresentation shown = PresentationFor(variant);
-    static const char* const kNames[ConverterReading::kChannels] = {"vcc_v", "mon1_v", "mon2_v",
-                                                                    "mon3_v", "mon4_v"};
-    const bool present[ConverterReading::kChannels] = {true, true, true, shown.mon3, shown.mon4};
-    NamedReadings readings = {{"temperature_c", r.temperature}};
-    for (int ch = 0; ch < ConverterReading::kChannels; ++ch)
-        if (present[ch]) readings.emplace_back(kNames[ch], r.volts[ch]);
+    return DecodeConverters(block, app);
+}
+
+NamedReadings ReadingsOf(const std::vector<uint8_t>& block, int variant) {
+    const ConverterReading r = ConvertersOf(block);
+    MonitorReading values;
+    values.temperature = r.temperature;
+    values.volts = r.volts;
+    const MonitorChannels channels = MonitorChannelsFor(variant);
+    NamedReadings readings;
+    for (int v = 0; v < kMonitorValues; ++v)
+        if (channels[v]) readings.emplace_back(MonitorValueName(v), MonitorValue(values, v));
     return readings;
 }
 

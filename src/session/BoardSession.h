@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BoardBus.h"
+#include "ConverterReading.h"
 #include "EvalBoard.h"
 #include "Failure.h"
 #include "ManualResistors.h"
@@ -28,6 +29,8 @@ class ToolReport;
 // mon4_v; the channels the model lacks are left out.
 using NamedReadings = std::vector<std::pair<std::string, double>>;
 
+// The converter block (60h on) decoded with the start-up weights.
+ConverterReading ConvertersOf(const std::vector<uint8_t>& block);
 // The converter block (60h on) as the model shows it, with the start-up weights.
 NamedReadings ReadingsOf(const std::vector<uint8_t>& block, int variant);
 

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTabBar>
@@ -51,7 +52,18 @@ CQVPropertySheet::CQVPropertySheet(PageContext context, QWidget* parent)
     connect(traffic, &QPushButton::clicked, this, &CQVPropertySheet::OpenTraffic);
     connect(new QShortcut(QKeySequence("Ctrl+T"), this), &QShortcut::activated, this,
             &CQVPropertySheet::OpenTraffic);
+    // A recording of the Real-time readings is told of on every tab.
+    auto* recording = new QLabel;
+    recording->setObjectName("recordingIndicator");
+    recording->setStyleSheet("color: #b00000;");
+    recording->hide();
+    connect(realTime_.get(), &CQVPropPage_RealTime::RecordingChanged, recording,
+            [recording](const QString& text) {
+                recording->setText(text);
+                recording->setVisible(!text.isEmpty());
+            });
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(recording);
     buttons->addStretch();
     buttons->addWidget(traffic);
     buttons->addWidget(exit_);

@@ -1,8 +1,6 @@
-#include <QChart>
+#include <QImage>
 #include <QLabel>
-#include <QLegend>
-#include <QLegendMarker>
-#include <QLineSeries>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <chrono>
@@ -430,34 +428,47 @@ TEST_F(RealTimePageTest, ThePlotGetsExactlyWhatThePollReadAndAGapForAFailedTick)
 }
 
 TEST_F(RealTimePageTest, ThePlotHasALineForEachVisibleChannelToggledFromTheLegend) {
-    Enter(4);  // every channel visible
-    TrendPlot* plot = Find<TrendPlot>(Page(), "trend");
-    Tick();
-    QStringList legend;
-    QLegendMarker* vcc = nullptr;
-    for (QLegendMarker* marker : plot->Chart()->legend()->markers()) {
-        if (!marker->isVisible()) continue;
-        legend << marker->label();
-        if (marker->label() == "Vcc (V)") vcc = marker;
+    for (auto [variant, channels] : {std::pair{4, 6}, std::pair{0, 4}}) {
+        Enter(variant);
+        TrendPlot* plot = Find<TrendPlot>(Page(), "trend");
+        Tick();
+        Tick();
+        // Each visible channel has its entry, side by side, and no hidden one has any.
+        int entries = 0;
+        for (int ch = 0; ch < TrendPlot::kChannels; ++ch) {
+            const QRect entry = plot->LegendRect(ch);
+            if (entry.isEmpty()) continue;
+            ++entries;
+            EXPECT_TRUE(plot->rect().contains(entry)) << ch;
+            if (ch > 0) {
+                EXPECT_GT(entry.left(), plot->LegendRect(ch - 1).right()) << ch;
+            }
+        }
+        EXPECT_EQ(entries, channels) << variant;
     }
-    EXPECT_EQ(legend, (QStringList{"Temperature (°C)", "Vcc (V)", "MON1 (V)", "MON2 (V)",
-                                   "MON3 (V)", "MON4 (V)"}));
-    ASSERT_NE(vcc, nullptr);
-    auto vccLinesVisible = [&] {
-        int visible = 0;
-        for (QAbstractSeries* series : plot->Chart()->series())
-            if (series->name() == "Vcc (V)" && static_cast<QLineSeries*>(series)->count() > 0)
-                visible += series->isVisible() ? 1 : -1;
-        return visible;
+    TrendPlot* plot = Find<TrendPlot>(Page(), "trend");
+    auto vccPixels = [&] {
+        QImage image(plot->size(), QImage::Format_RGB32);
+        QPainter painter(&image);
+        plot->Render(painter, image.size());
+        int count = 0;
+        for (int y = 24; y < image.height() - 22; ++y)  // below the legend, above the times
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c(image.pixel(x, y));  // Vcc's blue, blended or not
+                count += c.blue() - c.red() > 60 && c.blue() - c.green() > 40;
+            }
+        return count;
     };
-    EXPECT_EQ(vccLinesVisible(), 1);
-    emit vcc->clicked();
+    EXPECT_GT(vccPixels(), 0);
+    const QPoint vcc = plot->LegendRect(1).center();
+    QTest::mouseClick(plot, Qt::LeftButton, {}, vcc);
     EXPECT_FALSE(plot->ChannelShown(1));
-    EXPECT_EQ(vccLinesVisible(), -1);
+    EXPECT_EQ(vccPixels(), 0);
     Tick();  // a hidden channel keeps its values
-    EXPECT_EQ(plot->Values(1).size(), 2u);
-    emit vcc->clicked();
-    EXPECT_EQ(vccLinesVisible(), 1);
+    EXPECT_EQ(plot->Values(1).size(), 3u);
+    QTest::mouseClick(plot, Qt::LeftButton, {}, vcc);
+    EXPECT_TRUE(plot->ChannelShown(1));
+    EXPECT_GT(vccPixels(), 0);
 }
 
 // The program's own timer, through the event loop: polls arrive by themselves while the tab is
