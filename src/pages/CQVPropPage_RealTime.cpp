@@ -228,10 +228,12 @@ void CQVPropPage_RealTime::Poll() {
     status_ = table.ok ? "Running...." : "communication error";
     ShowFields();
     // A tick that says "communication error" is a gap in the plot, not a value.
-    if (block.ok && table.ok)
+    if (block.ok && table.ok) {
         trend_->Add(QDateTime::currentMSecsSinceEpoch(), reading);
-    else
+        emit Polled(reading.temperature, table.bytes[0], table.bytes[1], table.bytes[2]);
+    } else {
         trend_->Break();
+    }
 }
 
 void CQVPropPage_RealTime::ShowBlock(const ConverterReading& r, const std::vector<uint8_t>& block) {

@@ -32,6 +32,11 @@ class CQVPropPage_RealTime : public QVPropertyPage {
 
     static constexpr int kPollMs = 500;
 
+  signals:
+    // Each poll that read both the converters and 81h to 83h, with what it read: windows that
+    // follow the chip take it from here instead of asking the chip again.
+    void Polled(double temperature, uint8_t tempIndex, uint8_t resistor0, uint8_t resistor1);
+
   protected:
     void OnInitDialog() override;
     void OnSetActive() override;

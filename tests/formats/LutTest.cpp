@@ -9,6 +9,7 @@
 #include "LineReader.h"
 #include "LutFiles.h"
 #include "LutFit.h"
+#include "LutSample.h"
 #include "LutTables.h"
 #include "MemoryChipBus.h"
 #include "MemoryDump.h"
@@ -18,15 +19,6 @@
 #include "TemplateFile.h"
 
 namespace {
-
-LutPair Ramp() {
-    LutPair tables{};
-    for (int e = 0; e < Reg::kLutTemperatureEntries; ++e) {
-        tables[0][e] = static_cast<uint8_t>(e * 3);
-        tables[1][e] = static_cast<uint8_t>(250 - e);
-    }
-    return tables;
-}
 
 // The accesses as text: "R7F W7F:02 W80:... Z20".
 std::string Trace(const MemoryChipBus& bus) {
@@ -47,7 +39,7 @@ std::string Trace(const MemoryChipBus& bus) {
 TEST(LutWrite, SendsWhatTheLoaderSendsForTheSameTables) {
     for (int variant : {Variant::kQV7A, Variant::kQV7B}) {
         SCOPED_TRACE(variant);
-        const LutPair tables = Ramp();
+        const LutPair tables = SampleTables();
         MemoryChipBus byLoader, byTables;
         byLoader.lower[0x7F] = byTables.lower[0x7F] = 0x01;
         RecordingReport report;
@@ -80,8 +72,8 @@ TEST(LutWrite, PutsTheSelectBackAfterAFailureAtEachStep) {
             return index == failing;
         };
         RecordingReport report;
-        LutWrite w =
-            WriteLookUpTables(bus, Variant::kQV7A, Ramp(), LutChoice::Only(0), false, report);
+        LutWrite w = WriteLookUpTables(bus, Variant::kQV7A, SampleTables(), LutChoice::Only(0),
+                                       false, report);
         EXPECT_FALSE(w.confirmed[0]);
         EXPECT_EQ(w.failure, "Resistor 0 (table 2) could not be written.\n");
         const auto& last = bus.log.back();
@@ -127,7 +119,7 @@ TEST(LutRead, AnUnreadSelectSelectsNothing) {
 
 TEST(LutFiles, SavedFileOpensAsTheSameTablesAndNamesWhatItIgnored) {
     for (int variant : {Variant::kQV7A, Variant::kQV7B}) {
-        const LutPair tables = Ramp();
+        const LutPair tables = SampleTables();
         std::string text = LookUpTablesFileText(variant, tables);
         LutFileTables opened = LookUpTablesFromText(text, variant);
         ASSERT_TRUE(opened.tables[0] && opened.tables[1]);
@@ -152,7 +144,7 @@ TEST(LutFiles, SavedFileOpensAsTheSameTablesAndNamesWhatItIgnored) {
 TEST(LutFiles, ADumpOpensAsTheChipsTables) {
     TempHome home;
     MemoryChipBus bus;
-    const LutPair tables = Ramp();
+    const LutPair tables = SampleTables();
     for (int r = 0; r < 2; ++r)
         for (int e = 0; e < Reg::kLutTemperatureEntries; ++e)
             bus.At(LutTableFor(Variant::kQV7B, r), LutAddress(e)) = tables[r][e];
@@ -171,13 +163,13 @@ TEST(LutFiles, ADumpOpensAsTheChipsTables) {
 TEST(LutFiles, CsvRoundTripAndRefusals) {
     TempHome home;
     const std::string path = (home.Path() / "t.csv").string();
-    ASSERT_EQ(ExportLookUpTablesCsv(path, Ramp()), "");
+    ASSERT_EQ(ExportLookUpTablesCsv(path, SampleTables()), "");
     LutPair back{};
     ASSERT_EQ(ImportLookUpTablesCsv(path, back), "");
-    EXPECT_EQ(back, Ramp());
+    EXPECT_EQ(back, SampleTables());
     EXPECT_EQ(ReadAll(path).substr(0, 34), "temperature_c,r0,r1\n-40,0,250\n-38,");
 
-    const std::string csv = LookUpTablesCsv(Ramp());
+    const std::string csv = LookUpTablesCsv(SampleTables());
     struct Case {
         std::string from, to, fault;
     };
@@ -192,7 +184,7 @@ TEST(LutFiles, CsvRoundTripAndRefusals) {
         std::string text = csv;
         text.replace(text.find(c.from), c.from.size(), c.to);
         LineReader lines(text);
-        LutPair t = Ramp();
+        LutPair t = SampleTables();
         EXPECT_EQ(ParseLookUpTablesCsv(lines, t), c.fault);
     }
 }
