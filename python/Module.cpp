@@ -89,7 +89,7 @@ void DefineExceptions(py::module_& m) {
     throw py::error_already_set();
 }
 
-// Runs a session call without the interpreter lock; raises its failure.
+// Runs a call that opens no session without the interpreter lock; raises its failure.
 template <typename Call>
 void Run(Call&& call) {
     Failure f;
@@ -99,6 +99,30 @@ void Run(Call&& call) {
         ok = call(f);
     }
     if (!ok) Raise(f);
+}
+
+// Runs a session call without the interpreter lock, stoppable by Ctrl-C at its next transfer:
+// the KeyboardInterrupt the check found is raised in place of the failure it caused.
+template <typename Call>
+void Run(BoardSession& session, Call&& call) {
+    session.Stop().Clear();
+    Failure f;
+    bool ok;
+    {
+        py::gil_scoped_release release;
+        ok = call(f);
+    }
+    if (PyErr_Occurred()) throw py::error_already_set();
+    if (!ok) Raise(f);
+}
+
+// The session's stop token asks the interpreter at every transfer whether a signal came (a
+// Ctrl-C); its handler raises KeyboardInterrupt, which stays set until the call returns.
+void StopOnSignals(BoardSession& session) {
+    session.Stop().SetCheck([] {
+        py::gil_scoped_acquire gil;
+        return PyErr_Occurred() != nullptr || PyErr_CheckSignals() != 0;
+    });
 }
 
 // A question to the session, which may wait for another thread's bus call to end: asked without
@@ -119,11 +143,24 @@ std::optional<int> Table(const std::optional<int>& table) {
     return table;
 }
 
-// A byte, bytes, a bytearray or a sequence of bytes.
+// A byte, bytes, a bytearray or a sequence of bytes; every value out of 0 to 255 is told in the
+// same words, and a str (which has no bytes until encoded) is refused as the wrong type.
 std::vector<uint8_t> DataBytes(const py::object& data) {
-    if (py::isinstance<py::int_>(data)) return {Byte(data.cast<int>(), "a data byte")};
-    const std::string text = py::bytes(py::module_::import("builtins").attr("bytes")(data));
-    return std::vector<uint8_t>(text.begin(), text.end());
+    constexpr const char* kByte = "a data byte";
+    if (py::isinstance<py::int_>(data)) return {Byte(data.cast<int>(), kByte)};
+    if (py::isinstance<py::str>(data))
+        throw py::type_error("data is bytes, a list of bytes or one int, not a str");
+    if (py::isinstance<py::bytes>(data) || py::isinstance<py::bytearray>(data)) {
+        const std::string text = py::bytes(py::module_::import("builtins").attr("bytes")(data));
+        return std::vector<uint8_t>(text.begin(), text.end());
+    }
+    std::vector<uint8_t> bytes;
+    for (const py::handle& item : py::iter(data)) {
+        if (!py::isinstance<py::int_>(item))
+            throw py::type_error("data is bytes, a list of bytes or one int");
+        bytes.push_back(Byte(item.cast<int>(), kByte));
+    }
+    return bytes;
 }
 
 py::bytes Bytes(const std::vector<uint8_t>& bytes) {
@@ -180,9 +217,11 @@ std::shared_ptr<BoardSession> Open(const py::object& port, const std::string& mo
     if (!port.is_none() && path.empty()) throw py::value_error("port is an empty path");
     std::unique_ptr<BoardSession> session;
     Run([&](Failure& f) {
-        session = BoardSession::Open(path, *variant, static_cast<uint8_t>(address7 << 1), f);
+        session = BoardSession::Open(path, *variant, static_cast<uint8_t>(address7 << 1),
+                                     BoardSession::PutBack::kAlways, f);
         return session != nullptr;
     });
+    StopOnSignals(*session);
     return std::shared_ptr<BoardSession>(std::move(session));
 }
 
@@ -201,7 +240,7 @@ block. A byte whose read failed is never written back.)")
             "enter",
             [](Resistors& r) {
                 BoardSession::ResistorState s;
-                Run([&](Failure& f) { return r.session->EnterManual(s, f); });
+                Run(*r.session, [&](Failure& f) { return r.session->EnterManual(s, f); });
                 py::dict d = BitsDict(s);
                 d["positions"] = py::make_tuple(s.positions[0], s.positions[1]);
                 return d;
@@ -233,7 +272,7 @@ block. A byte whose read failed is never written back.)")
             "read",
             [](Resistors& r, int resistor) {
                 uint8_t position = 0;
-                Run([&](Failure& f) {
+                Run(*r.session, [&](Failure& f) {
                     return r.session->ReadPosition(Resistor(resistor), position, f);
                 });
                 return static_cast<int>(position);
@@ -243,7 +282,8 @@ block. A byte whose read failed is never written back.)")
             "write",
             [](Resistors& r, int resistor, int position) {
                 Resistor(resistor);
-                Run([&](Failure& f) { return r.session->WritePosition(resistor, position, f); });
+                Run(*r.session,
+                    [&](Failure& f) { return r.session->WritePosition(resistor, position, f); });
             },
             py::arg("resistor"), py::arg("position"),
             "Writes the position (0 to 255) of resistor 0 or 1.")
@@ -252,7 +292,8 @@ block. A byte whose read failed is never written back.)")
             [](Resistors& r) {
                 uint8_t p[ManualResistors::kCount] = {};
                 for (int i = 0; i < ManualResistors::kCount; ++i)
-                    Run([&](Failure& f) { return r.session->ReadPosition(i, p[i], f); });
+                    Run(*r.session,
+                        [&](Failure& f) { return r.session->ReadPosition(i, p[i], f); });
                 return py::make_tuple(p[0], p[1]);
             },
             "Both positions, read one after the other.")
@@ -260,7 +301,7 @@ block. A byte whose read failed is never written back.)")
             "read_bits",
             [](Resistors& r) {
                 BoardSession::ResistorState s;
-                Run([&](Failure& f) { return r.session->ReadBits(s, f); });
+                Run(*r.session, [&](Failure& f) { return r.session->ReadBits(s, f); });
                 return BitsDict(s);
             },
             "TEN and AEN from the mode byte (which becomes the saved one), HIZSTA and HIZCO from "
@@ -270,7 +311,7 @@ block. A byte whose read failed is never written back.)")
             [](Resistors& r, std::optional<bool> ten, std::optional<bool> aen,
                std::optional<bool> hizsta, std::optional<bool> hizco) {
                 bool kept[2] = {};
-                Run([&](Failure& f) {
+                Run(*r.session, [&](Failure& f) {
                     return r.session->WriteBits({ten, aen, hizsta, hizco}, kept[0], kept[1], f);
                 });
                 py::dict d;
@@ -295,7 +336,7 @@ void BindAccess(py::class_<Board>& board) {
                 if (n < 1 || at + n > 256) throw py::value_error("n must be 1 to 256 - address");
                 Table(table);
                 std::vector<uint8_t> bytes;
-                Run([&](Failure& f) {
+                Run(*b.session, [&](Failure& f) {
                     return b.session->Read(at, static_cast<size_t>(n), table, bytes, f);
                 });
                 return Bytes(bytes);
@@ -311,7 +352,8 @@ void BindAccess(py::class_<Board>& board) {
                 if (bytes.empty() || at + bytes.size() > 256)
                     throw py::value_error("data must be 1 to 256 - address bytes");
                 Table(table);
-                Run([&](Failure& f) { return b.session->Write(at, bytes, table, verify, f); });
+                Run(*b.session,
+                    [&](Failure& f) { return b.session->Write(at, bytes, table, verify, f); });
             },
             py::arg("addr"), py::arg("data"), py::arg("table") = py::none(),
             py::arg("verify") = false,
@@ -322,7 +364,7 @@ difference.)")
             "scan",
             [](Board& b) {
                 std::vector<int> found;
-                Run([&](Failure& f) { return b.session->Scan(found, f); });
+                Run(*b.session, [&](Failure& f) { return b.session->Scan(found, f); });
                 return found;
             },
             "The 7-bit addresses that acknowledge, as `qv7x scan` prints them.")
@@ -330,7 +372,7 @@ difference.)")
             "readings",
             [](Board& b) {
                 NamedReadings readings;
-                Run([&](Failure& f) { return b.session->Readings(readings, f); });
+                Run(*b.session, [&](Failure& f) { return b.session->Readings(readings, f); });
                 py::dict d;
                 for (const auto& [name, value] : readings) d[py::str(name)] = value;
                 return d;
@@ -347,7 +389,8 @@ void BindFiles(py::class_<Board>& board) {
                 const std::string file =
                     py::module_::import("os").attr("fspath")(path).cast<std::string>();
                 const DumpAreas ticked = Areas(areas);
-                Run([&](Failure& f) { return b.session->Dump(file, ticked, f); });
+                Run(*b.session,
+                    [&](Failure& f) { return b.session->Dump(file, ticked, nullptr, f); });
             },
             py::arg("path"), py::arg("areas") = py::none(),
             R"(Writes the memory dump file (the File page's format) of the areas named: main,
@@ -358,7 +401,8 @@ table0, settings, lut0, lut1, or all (the default). The folder must exist.)")
                 const std::string file =
                     py::module_::import("os").attr("fspath")(path).cast<std::string>();
                 std::vector<std::string> written;
-                Run([&](Failure& f) { return b.session->Program(file, written, f); });
+                Run(*b.session,
+                    [&](Failure& f) { return b.session->Program(file, nullptr, written, f); });
                 return written;
             },
             py::arg("path"),
@@ -394,7 +438,15 @@ was found and releases the port.)");
                 b.session->Close();
             },
             "Leaves manual resistor control, puts 7Fh back as found, releases the port.")
-        .def("__enter__", [](py::object self) { return self; })
+        .def("__enter__",
+             [](py::object self) {
+                 if (self.attr("closed").cast<bool>()) {
+                     Failure closed;
+                     closed.Set(Fault::kClosed, "the board is closed");
+                     Raise(closed);
+                 }
+                 return self;
+             })
         .def("__exit__",
              [](Board& b, const py::object&, const py::object&, const py::object&) {
                  py::gil_scoped_release release;
@@ -413,7 +465,7 @@ was found and releases the port.)");
         .def_property_readonly(
             "model", [](Board& b) { return ModelListName(b.session->Variant()); }, "QV7A, ...")
         .def_property_readonly(
-            "address", [](Board& b) { return b.session->Device() >> 1; },
+            "address", [](Board& b) { return b.session->ChipDevice() >> 1; },
             "The chip's 7-bit address.")
         .def_property_readonly(
             "resistors", [](Board& b) { return b.resistors; },

@@ -328,6 +328,11 @@ void BoardSim::SetWriteProtected(int table, uint8_t address, bool isProtected) {
     impl_->chip.SetWriteProtected(table, address, isProtected);
 }
 
+void BoardSim::SetChipWriteCycle(std::chrono::milliseconds time) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->chip.SetWriteCycle(time);
+}
+
 uint8_t BoardSim::PeekLower(uint8_t address) const {
     std::lock_guard lock(impl_->mutex);
     return impl_->chip.PeekLower(address);

@@ -96,6 +96,9 @@ class BoardSim {
     void SetReadSequence(uint8_t address, std::vector<uint8_t> values);
     // Writes to this byte of table `table` are acknowledged but not stored (a protected byte).
     void SetWriteProtected(int table, uint8_t address, bool isProtected);
+    // After each write to its EEPROM the chip acknowledges nothing for `time`, as a real one
+    // does while it writes; zero (the default) makes it ready at once.
+    void SetChipWriteCycle(std::chrono::milliseconds time);
 
     // --- The chip's memory (thread-safe) ---
     uint8_t PeekLower(uint8_t address) const;  // 00h..7Fh

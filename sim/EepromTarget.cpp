@@ -2,9 +2,17 @@
 
 namespace sim {
 
-void EepromTarget::Start() { state_ = State::DeviceAddress; }
+void EepromTarget::Start() {
+    state_ = State::DeviceAddress;
+    eepromWritten_ = false;
+}
 
-void EepromTarget::Stop() { state_ = State::Idle; }
+void EepromTarget::Stop() {
+    if (eepromWritten_ && writeCycle_.count() > 0)
+        busyUntil_ = std::chrono::steady_clock::now() + writeCycle_;
+    eepromWritten_ = false;
+    state_ = State::Idle;
+}
 
 bool EepromTarget::Write(uint8_t byte) {
     switch (state_) {
@@ -15,6 +23,7 @@ bool EepromTarget::Write(uint8_t byte) {
             state_ = State::Writing;
             return true;
         case State::Writing:
+            eepromWritten_ = eepromWritten_ || !Volatile(address_);
             Accept(address_++, byte);
             return true;
         case State::Idle:
@@ -33,7 +42,8 @@ std::optional<uint8_t> EepromTarget::Read(bool acknowledge) {
 }
 
 bool EepromTarget::Select(uint8_t byte) {
-    if (!Present() || (byte & 0xFE) != (DeviceAddress() & 0xFE)) {
+    const bool writing = std::chrono::steady_clock::now() < busyUntil_;
+    if (!Present() || writing || (byte & 0xFE) != (DeviceAddress() & 0xFE)) {
         state_ = State::Idle;
         return false;
     }

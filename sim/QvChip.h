@@ -42,6 +42,8 @@ class QvChip : public EepromTarget {
     uint8_t DeviceAddress() const override;
     uint8_t Deliver(uint8_t address) override;
     void Accept(uint8_t address, uint8_t value) override;
+    // The table select is a register: selecting a table starts no write cycle.
+    bool Volatile(uint8_t address) const override { return address == ChipMemory::kTableSelect; }
 
   private:
     using Clock = LiveConditions::Clock;

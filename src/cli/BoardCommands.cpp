@@ -55,38 +55,21 @@ std::string TableJson(const std::optional<int>& table) {
     return table ? std::to_string(*table) : "null";
 }
 
-// Reads the bytes back after a write and compares; false after telling what differs.
-bool Verify(CliSession& s, uint8_t address, const std::vector<uint8_t>& written) {
-    std::vector<uint8_t> back;
-    std::string error;
-    if (!s.WithTable([&] { return s.Bus().Read(address, written.size(), back); }, error)) {
-        s.Fail(error + " (reading the bytes back)");
-        return false;
-    }
-    if (back == written) return true;
-    auto spaced = [](const std::vector<uint8_t>& bytes) {
-        std::string text;
-        for (uint8_t b : bytes) text += " " + HexPair(b);
-        return text;
-    };
-    s.Fail("the bytes from " + HexValue(address) + " read back differ: wrote" + spaced(written) +
-           ", read" + spaced(back));
-    return false;
-}
-
 }  // namespace
 
 int RunScan(CliSession& s) {
     if (!s.args.operands.empty()) return s.Fail("scan takes no operands", ExitStatus::kUsage);
     if (!s.Connect()) return ExitStatus::kFailed;
+    std::vector<int> found;
+    Failure failure;
+    if (!s.Session().Scan(found, failure)) return s.Fail(failure);
     std::vector<bool> answered(128, false);
     std::string list, json;
-    for (int address7 = 0; address7 < 128; ++address7)
-        if (ProbeAddress(s.Board(), static_cast<uint8_t>(address7 << 1))) {
-            answered[address7] = true;
-            list += HexValue(address7) + " ";
-            json += (json.empty() ? "" : ",") + std::to_string(address7);
-        }
+    for (int address7 : found) {
+        answered[address7] = true;
+        list += HexValue(address7) + " ";
+        json += (json.empty() ? "" : ",") + std::to_string(address7);
+    }
     if (s.args.json)
         s.out << JsonObject().Raw("addresses", "[" + json + "]").Str() << "\n";
     else
@@ -103,7 +86,7 @@ int RunStatus(CliSession& s) {
     bool chip = ProbeAddress(s.Board(), s.args.address);
     if (s.args.json) {
         JsonObject o;
-        o.Text("board", s.Board().PortName()).Text("device", s.BoardDevice());
+        o.Text("board", s.Board().PortName()).Text("device", s.Session().Device());
         o.Text("identification", s.Board().IdentificationText());
         if (answered)
             o.Number("status", status);
@@ -112,13 +95,13 @@ int RunStatus(CliSession& s) {
         o.Number("address", s.args.address >> 1).Bool("chip_answers", chip);
         s.out << o.Str() << "\n";
     } else {
-        s.out << "board: " << s.BoardPlace() << "\n"
+        s.out << "board: " << s.Session().Place() << "\n"
               << "identification: " << s.Board().IdentificationText() << "\n"
               << "status: " << (answered ? HexPair(status) : "no answer") << "\n"
-              << "chip: " << (chip ? "answers at " : "does not answer at ") << s.AddressText()
-              << "\n";
+              << "chip: " << (chip ? "answers at " : "does not answer at ")
+              << ChipAddressText(s.args.address) << "\n";
     }
-    return chip ? ExitStatus::kDone : s.Fail(s.ChipSilent());
+    return chip ? ExitStatus::kDone : s.Fail(ChipSilentText(s.args.address));
 }
 
 int RunGet(CliSession& s) {
@@ -129,14 +112,16 @@ int RunGet(CliSession& s) {
         return s.Fail("usage: qv7x get ADDR [COUNT]", ExitStatus::kUsage);
     if (!ParseByte(ops[0], address))
         return s.Fail("not a hex address: " + ops[0], ExitStatus::kUsage);
-    if (ops.size() == 2 && !ParseNumber(ops[1], 1, 256 - address, count))
-        return s.Fail("COUNT must be 1 to " + std::to_string(256 - address), ExitStatus::kUsage);
+    const int most = 256 - address;
+    if (ops.size() == 2 && !ParseNumber(ops[1], 1, most, count))
+        return s.Fail(most == 1 ? "COUNT must be 1: " + HexValue(address) + " is the last address"
+                                : "COUNT must be 1 to " + std::to_string(most),
+                      ExitStatus::kUsage);
     if (!s.Connect()) return ExitStatus::kFailed;
     std::vector<uint8_t> bytes;
-    std::string error;
-    if (!s.WithTable([&] { return s.Bus().Read(address, static_cast<size_t>(count), bytes); },
-                     error))
-        return s.Fail(error);  // the bytes of a failed read mean nothing: none are printed
+    Failure failure;
+    if (!s.Session().Read(address, static_cast<size_t>(count), s.args.table, bytes, failure))
+        return s.Fail(failure);  // the bytes of a failed read mean nothing: none are printed
     if (s.args.json)
         s.out << JsonObject()
                      .Number("address", address)
@@ -167,10 +152,9 @@ int RunSet(CliSession& s) {
         return ExitStatus::kDone;
     }
     if (!s.Connect()) return ExitStatus::kFailed;
-    auto write = [&] { return s.Bus().WriteInGroups(address, bytes); };
-    std::string error;
-    if (!s.WithTable(write, error)) return s.Fail(error);
-    if (s.args.verify && !Verify(s, address, bytes)) return ExitStatus::kFailed;
+    Failure failure;
+    if (!s.Session().Write(address, bytes, s.args.table, s.args.verify, failure))
+        return s.Fail(failure);
     if (s.args.verbose)
         s.out << bytes.size() << (bytes.size() == 1 ? " byte" : " bytes") << " written from "
               << HexValue(address) << (s.args.verify ? " and read back the same" : "") << "\n";

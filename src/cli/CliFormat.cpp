@@ -6,14 +6,6 @@
 
 #include "Conversions.h"
 
-std::string HexPair(int byte) {
-    char text[4];
-    std::snprintf(text, sizeof text, "%02x", byte & 0xFF);
-    return text;
-}
-
-std::string HexValue(int byte) { return "0x" + HexPair(byte); }
-
 std::string IsoTime(std::chrono::system_clock::time_point when) {
     using namespace std::chrono;
     const std::time_t seconds = system_clock::to_time_t(when);

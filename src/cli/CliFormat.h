@@ -7,10 +7,8 @@
 #include <string>
 #include <vector>
 
-// "1f": a byte as two lower-case digits (grid cells, dump rows).
-std::string HexPair(int byte);
-// "0x1f": a value on its own (one byte read, an address in a text).
-std::string HexValue(int byte);
+#include "Failure.h"  // HexPair and HexValue, the notation of the failures
+
 // "2026-12-13T07:45:00.123+01:00": the local wall-clock time with its offset from UTC.
 std::string IsoTime(std::chrono::system_clock::time_point when);
 

@@ -1,4 +1,5 @@
-// One run of qv7x: the parsed line, the board it found, and the one-line failures it prints.
+// One run of qv7x: the parsed line, the board session it opened, and the one-line failures it
+// prints.
 #pragma once
 
 #include <functional>
@@ -7,9 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "BoardSession.h"
 #include "CliArgs.h"
-#include "EvalBoard.h"
-#include "StoppableBus.h"
 
 namespace ExitStatus {
 constexpr int kDone = 0;
@@ -23,44 +23,34 @@ class CliSession {
     CliSession(const CliArgs& args, std::ostream& out, std::ostream& err);
     ~CliSession();
 
-    // Finds the board (and asks it for its status). False after the one-line failure.
+    // Opens the board session (and asks the board for its status). False after the one-line
+    // failure.
     bool Connect();
-    EvalBoard& Board() { return *board_; }
-    // "COM1 (/dev/ttyUSB0)": where the board was found.
-    std::string BoardPlace() const;
-    // "/dev/ttyUSB0": the device the board was found on.
-    std::string BoardDevice() const;
-    // The chip at the software slave address; pauses sleep. Refuses transfers once a stop was
-    // asked for (see StoppableBus).
-    ChipBus& Bus() { return *bus_; }
+    BoardSession& Session() { return *session_; }
+    EvalBoard& Board() { return session_->Board(); }
+    // The chip at the software slave address; pauses sleep. Refuses transfers once a signal
+    // asked to stop.
+    ChipBus& Bus() { return session_->Bus(); }
     // Reads 7Fh before a command that changes it, so that Finish can put it back after a stop.
     bool SaveTableSelect();
-    std::optional<uint8_t> SavedTableSelect() const { return savedSelect_; }
-    // After the command: puts the saved 7Fh back when a signal or a closed output stopped it.
+    std::optional<uint8_t> SavedTableSelect() const { return session_->SavedTableSelect(); }
+    // After the command: closes the session, which puts the saved 7Fh back when a signal or a
+    // closed output stopped the command.
     void Finish();
-    // "0x51": the chip's address in the 7-bit form, as scan prints it.
-    std::string AddressText() const;
 
-    // Prints "qv7x: TEXT" on stderr and returns `status`.
+    // Prints "qv7x: TEXT" on stderr (and the help hint after a usage error) and returns `status`.
     int Fail(const std::string& text, int status = ExitStatus::kFailed);
-    // "the chip at 0x51 does not answer"
-    std::string ChipSilent() const;
-    // Runs `work` with table `args.table` selected when one is given, putting 7Fh back after. A
-    // table select that cannot be read is never written back: the work then does not run.
-    bool WithTable(const std::function<bool()>& work, std::string& error);
+    // The failure's text, as Python raises it; a stop prints nothing (the signal ends the run).
+    int Fail(const Failure& failure);
+    // What a failed transfer meant, in the session's words; `what` the step.
+    int FailedTransfer(const std::string& what);
 
     const CliArgs& args;
     std::ostream& out;
     std::ostream& err;
 
   private:
-    // Why no board: the port's cause, or the search's problems.
-    std::string NotFound() const;
-
-    PortMap ports_;
-    std::unique_ptr<EvalBoard> board_;
-    std::unique_ptr<StoppableBus> bus_;
-    std::optional<uint8_t> savedSelect_;
+    std::unique_ptr<BoardSession> session_;
 };
 
 int RunScan(CliSession& session);

@@ -1,7 +1,6 @@
 // dump and program: the File page's dump and loader on the command line.
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -9,23 +8,30 @@
 #include "CliFormat.h"
 #include "CliSession.h"
 #include "DryRunBus.h"
-#include "LineReader.h"
+#include "FileTools.h"
 #include "MemoryDump.h"
 #include "MemoryMap.h"
-#include "ProgramLoader.h"
-#include "ToolReport.h"
+#include "StopSignals.h"
 
 namespace {
 
-// Status lines go to stderr when asked for; messages always do, one line each.
+// Status lines go to stderr when asked for; messages always do, one line each. A dry run's
+// listing marks each section before its writes.
 class StreamReport : public ToolReport {
   public:
-    StreamReport(CliSession& s) : s_(s) {}
+    explicit StreamReport(CliSession& s, DryRunBus* dry = nullptr) : s_(s), dry_(dry) {}
     void ReplaceStatus(std::string_view text) override { Status(text); }
-    void AppendStatus(std::string_view text) override { Status(text); }
+    void AppendStatus(std::string_view text) override {
+        constexpr std::string_view kParsing = "Parsing ";
+        if (dry_ && text.starts_with(kParsing))
+            dry_->Section(
+                std::string(text.substr(kParsing.size(), text.find("...") - kParsing.size())));
+        Status(text);
+    }
     void Message(const std::string& text) override {
-        // The success texts are qv7x's own: one per programmed section, on stdout with -v.
-        if (text.ends_with(" programmed successfully.")) return;
+        // The success texts are qv7x's own: one per programmed section, on stdout with -v. A
+        // file that cannot be opened or read is the run's failure, told once at its end.
+        if (text.ends_with(" programmed successfully.") || text.starts_with("Can't ")) return;
         std::string line = text;
         for (char& c : line)
             if (c == '\n') c = ' ';
@@ -42,6 +48,7 @@ class StreamReport : public ToolReport {
         s_.err << plain;
     }
     CliSession& s_;
+    DryRunBus* dry_;
 };
 
 bool Areas(CliSession& s, DumpAreas& areas) {
@@ -55,13 +62,6 @@ bool Areas(CliSession& s, DumpAreas& areas) {
             return false;
         }
     return true;
-}
-
-std::tm LocalNow() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
 }
 
 struct SectionBytes {
@@ -84,14 +84,13 @@ bool ReadSections(CliSession& s, const DumpAreas& areas, std::vector<SectionByte
                   s.Bus().WriteByte(Reg::kTableSelect, static_cast<uint8_t>(section.table));
         ok = ok && s.Bus().Read(section.first, section.count, read.bytes);
         if (!ok) {
-            s.Fail(s.ChipSilent() + " (reading " +
-                   section.done.substr(0, section.done.find("...")) + ")");
+            s.FailedTransfer("reading " + section.done.substr(0, section.done.find("...")));
             return false;
         }
         sections.push_back(std::move(read));
     }
     if (!s.Bus().WriteByte(Reg::kTableSelect, *s.SavedTableSelect())) {
-        s.Fail(s.ChipSilent() + " (putting the table select back)");
+        s.FailedTransfer("putting the table select back");
         return false;
     }
     return true;
@@ -159,14 +158,9 @@ int TableDump(CliSession& s, const DumpAreas& areas, std::ostream& to) {
 // The dump file to `path`: the same function and format as the File page.
 int FileDump(CliSession& s, const DumpAreas& areas, const std::string& path) {
     StreamReport report(s);
-    switch (RunDump(s.Bus(), s.args.variant, areas, LocalNow(), path, report)) {
-        case ToolOutcome::kComplete:
-            return ExitStatus::kDone;
-        case ToolOutcome::kAborted:
-            return s.Fail(s.ChipSilent() + " (the dump was cut short)");
-        default:
-            return ExitStatus::kFailed;  // the report told why
-    }
+    Failure failure;
+    if (!s.Session().Dump(path, areas, &report, failure)) return s.Fail(failure);
+    return ExitStatus::kDone;
 }
 
 // Copies a finished file to stdout.
@@ -174,14 +168,6 @@ bool CopyTo(const std::string& path, std::ostream& to) {
     std::ifstream in(path, std::ios::binary);
     to << in.rdbuf();
     return static_cast<bool>(to);
-}
-
-// The folder of `path` exists (or is the current one): qv7x never makes a folder it was not
-// given.
-bool FolderOfExists(const std::string& path) {
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    std::error_code ec;
-    return parent.empty() || std::filesystem::is_directory(parent, ec);
 }
 
 int DumpToFile(CliSession& s, const DumpAreas& areas) {
@@ -207,24 +193,17 @@ int DumpFileToStdout(CliSession& s, const DumpAreas& areas) {
     return status;
 }
 
-int Program(CliSession& s, ChipBus& bus, const std::string& file) {
-    StreamReport report(s);
-    ProgramLoader loader(bus, s.args.variant, report);
-    loader.Begin();
-    if (file == "-") {
-        LineReader lines(stdin);
-        loader.Load(lines, "standard input");
-    } else if (!loader.LoadFile(file)) {
-        return ExitStatus::kFailed;
-    }
-    if (loader.ReadFailed()) return ExitStatus::kFailed;  // the report told why
-    if (loader.Outcomes().empty())
-        return s.Fail("no section in " + (file == "-" ? std::string("standard input") : file));
+// The programming's end: the sections written told with -v, the exit status of the first faulty
+// section (the report printed every section's error), or the failure.
+int Programmed(CliSession& s, bool ok, const std::vector<std::string>& written,
+               const Failure& failure) {
     if (s.args.verbose && !s.args.dryRun)
-        for (const auto& section : loader.Outcomes())
-            if (section.code == 0) s.out << section.name << " programmed successfully.\n";
-    int first = loader.FirstError();
-    return first == 0 ? ExitStatus::kDone : ExitStatus::kSection + first / 5;
+        for (const std::string& name : ok ? written : failure.written.value_or(written))
+            s.out << name << " programmed successfully.\n";
+    if (ok) return ExitStatus::kDone;
+    if (failure.number != 0 && failure.fault != Fault::kStopped)
+        return ExitStatus::kSection + failure.number / 5;
+    return s.Fail(failure);
 }
 
 }  // namespace
@@ -234,10 +213,9 @@ int RunDump(CliSession& s) {
     if (!Areas(s, areas)) return ExitStatus::kUsage;
     if (s.args.hex && s.args.json) return s.Fail("--hex or --json, not both", ExitStatus::kUsage);
     const bool toStdout = s.args.output.empty() || s.args.output == "-";
-    if (!toStdout && !FolderOfExists(s.args.output))
-        return s.Fail("can't create " + s.args.output + ": no such folder");
-    if (!s.Connect()) return ExitStatus::kFailed;
-    if (!s.SaveTableSelect()) return s.Fail(s.ChipSilent() + " (reading the table select)");
+    Failure noFolder;
+    if (!toStdout && !FolderOfExists(s.args.output, noFolder)) return s.Fail(noFolder);
+    if (!s.Connect() || !s.SaveTableSelect()) return ExitStatus::kFailed;
     int status = !toStdout                     ? DumpToFile(s, areas)
                  : (s.args.hex || s.args.json) ? TableDump(s, areas, s.out)
                                                : DumpFileToStdout(s, areas);
@@ -249,11 +227,23 @@ int RunDump(CliSession& s) {
 int RunProgram(CliSession& s) {
     if (s.args.operands.size() != 1) return s.Fail("usage: qv7x program FILE", ExitStatus::kUsage);
     const std::string& file = s.args.operands[0];
+    std::vector<std::string> written;
+    Failure failure;
     if (s.args.dryRun) {
+        // The path of a real run on a healthy chip, with nothing sent.
         DryRunBus dry(s.out);
-        return Program(s, dry, file);
+        StreamReport report(s, &dry);
+        StopToken stop;
+        stop.SetCheck(StopRequested);
+        ToolWatch watch(&report, stop);
+        const bool ok = ProgramFromFile(dry, s.args.variant, file, watch, written, failure);
+        return Programmed(s, ok, written, failure);
     }
     if (!s.Connect()) return ExitStatus::kFailed;
-    s.SaveTableSelect();  // to put back after a stop; the loader selects and restores per section
-    return Program(s, s.Bus(), file);
+    // Read to put back after a stop; the loader selects and restores per section.
+    Failure unread;
+    s.Session().SaveTableSelect(unread);
+    StreamReport report(s);
+    const bool ok = s.Session().Program(file, &report, written, failure);
+    return Programmed(s, ok, written, failure);
 }

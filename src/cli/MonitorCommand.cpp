@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "BoardSession.h"
 #include "CliFormat.h"
 #include "CliSession.h"
 #include "Conversions.h"
@@ -24,26 +25,16 @@ constexpr size_t kSettingsBytes = 3;
 // script is not left with error lines for ever.
 constexpr int kFailuresInARow = 10;
 
-// Resolutions in volts per count, as the program starts with them.
-constexpr double kVccWeight = 0.0001;
-constexpr double kMonWeight = 0.0000381475;
-
 struct Reading {
-    double temperature = 0;
-    std::array<double, 5> volts{};  // Vcc, MON1 to MON4
+    NamedReadings values;  // temperature_c, then the volts of the channels the model has
     uint8_t logic = 0, updates = 0, alarm0 = 0, alarm1 = 0, index = 0, r0 = 0, r1 = 0;
 };
 
-Reading Convert(const std::vector<uint8_t>& poll, const std::vector<uint8_t>& settings) {
+Reading Convert(const std::vector<uint8_t>& poll, const std::vector<uint8_t>& settings,
+                int variant) {
     Reading r;
     auto at = [&](uint8_t address) { return poll[address - kPollFirst]; };
-    r.temperature = DecodeTemperature(
-        at(Reg::kTemperature), at(Reg::kTemperature + 1) & ConverterMask::kTemperatureLsb, true);
-    const uint8_t words[] = {Reg::kVcc, Reg::kMon1, Reg::kMon2, Reg::kMon3, Reg::kMon4};
-    for (size_t i = 0; i < 5; ++i) {
-        int word = at(words[i]) * 256 + (at(words[i] + 1) & ConverterMask::kVoltageLsb);
-        r.volts[i] = word * (i == 0 ? kVccWeight : kMonWeight);
-    }
+    r.values = ReadingsOf(poll, variant);
     r.logic = at(Reg::kLogicStates);
     r.updates = at(Reg::kConvUpdates);
     r.alarm0 = at(Reg::kAlarmFlags0);
@@ -54,14 +45,18 @@ Reading Convert(const std::vector<uint8_t>& poll, const std::vector<uint8_t>& se
     return r;
 }
 
-const char* kCsvHeader =
-    "time,seconds,temperature_c,vcc_v,mon1_v,mon2_v,mon3_v,mon4_v,logic_states_6e_dec,"
-    "conv_updates_6f_dec,alarm_flags_70_dec,alarm_flags_71_dec,temp_index_dec,resistor0_dec,"
-    "resistor1_dec\n";
+// The columns of the values the model has.
+std::string CsvHeader(const NamedReadings& values) {
+    std::string header = "time,seconds";
+    for (const auto& [name, value] : values) header += "," + name;
+    return header +
+           ",logic_states_6e_dec,conv_updates_6f_dec,alarm_flags_70_dec,alarm_flags_71_dec,"
+           "temp_index_dec,resistor0_dec,resistor1_dec\n";
+}
 
 std::string Csv(const Reading& r, const std::string& time, double seconds) {
-    std::string line = time + "," + FormatFixed(seconds, 1) + "," + FormatReal(r.temperature);
-    for (double v : r.volts) line += "," + FormatReal(v);
+    std::string line = time + "," + FormatFixed(seconds, 1);
+    for (const auto& [name, value] : r.values) line += "," + FormatReal(value);
     for (uint8_t b : {r.logic, r.updates, r.alarm0, r.alarm1, r.index, r.r0, r.r1})
         line += "," + std::to_string(b);
     return line + "\n";
@@ -69,20 +64,27 @@ std::string Csv(const Reading& r, const std::string& time, double seconds) {
 
 std::string Json(const Reading& r, const std::string& time, double seconds) {
     JsonObject o;
-    o.Text("time", time).Real("seconds", seconds).Real("temperature_c", r.temperature);
-    const char* volts[] = {"vcc_v", "mon1_v", "mon2_v", "mon3_v", "mon4_v"};
-    for (size_t i = 0; i < r.volts.size(); ++i) o.Real(volts[i], r.volts[i]);
+    o.Text("time", time).Real("seconds", seconds);
+    for (const auto& [name, value] : r.values) o.Real(name, value);
     o.Number("logic_states_6e", r.logic).Number("conv_updates_6f", r.updates);
     o.Number("alarm_flags_70", r.alarm0).Number("alarm_flags_71", r.alarm1);
     o.Number("temp_index", r.index).Number("resistor0", r.r0).Number("resistor1", r.r1);
     return o.Str() + "\n";
 }
 
+// "vcc_v" is shown as "Vcc", "mon1_v" as "MON1".
+std::string Shown(const std::string& name) {
+    if (name == "vcc_v") return "Vcc";
+    std::string shown = name.substr(0, name.size() - 2);
+    for (char& c : shown)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return shown;
+}
+
 std::string Text(const Reading& r) {
-    std::string line = "T " + FormatReal(r.temperature) + " C";
-    const char* names[] = {"Vcc", "MON1", "MON2", "MON3", "MON4"};
-    for (size_t i = 0; i < r.volts.size(); ++i)
-        line += "  " + std::string(names[i]) + " " + FormatReal(r.volts[i]) + " V";
+    std::string line = "T " + FormatReal(r.values[0].second) + " C";
+    for (size_t i = 1; i < r.values.size(); ++i)
+        line += "  " + Shown(r.values[i].first) + " " + FormatReal(r.values[i].second) + " V";
     line += "  6e " + HexPair(r.logic) + "  6f " + HexPair(r.updates) + "  70 " +
             HexPair(r.alarm0) + "  71 " + HexPair(r.alarm1) + "  index " + HexPair(r.index) +
             "  R0 " + HexPair(r.r0) + "  R1 " + HexPair(r.r1);
@@ -100,7 +102,7 @@ bool Take(CliSession& s, Reading& r) {
     std::vector<uint8_t> poll, settings;
     bool block = s.Bus().Read(kPollFirst, kPollBytes, poll);
     if (!s.Bus().Read(kSettingsFirst, kSettingsBytes, settings)) return false;
-    r = Convert(poll, settings);
+    r = Convert(poll, settings, s.args.variant);
     // A converter block that failed holds no measurement: its values are not shown as if read.
     return block;
 }
@@ -115,6 +117,7 @@ bool Readings(CliSession& s) {
         if (StopRequested()) break;
         Reading r;
         if (!Take(s, r)) {
+            if (StopRequested()) break;  // the transfer was refused for the stop, not failed
             failed = true;
             if (s.Board().PortVanished()) {
                 s.Fail("the board's port has gone");
@@ -142,10 +145,10 @@ int RunMonitor(CliSession& s) {
     if (!s.args.operands.empty()) return s.Fail("monitor takes no operands", ExitStatus::kUsage);
     if (s.args.csv && s.args.json) return s.Fail("--csv or --json, not both", ExitStatus::kUsage);
     if (!s.Connect()) return ExitStatus::kFailed;
-    if (!s.SaveTableSelect()) return s.Fail(s.ChipSilent());
+    if (!s.SaveTableSelect()) return ExitStatus::kFailed;
     s.Bus().WriteByte(Reg::kTableSelect, static_cast<uint8_t>(SettingsTableFor(s.args.variant)));
     s.Bus().WriteByte(Reg::kConvUpdates, 0x00);
-    if (s.args.csv) s.out << kCsvHeader << std::flush;
+    if (s.args.csv) s.out << CsvHeader(ReadingsOf({}, s.args.variant)) << std::flush;
     const bool ok = Readings(s);
     s.Bus().WriteByte(Reg::kTableSelect, *s.SavedTableSelect());
     return ok ? ExitStatus::kDone : ExitStatus::kFailed;

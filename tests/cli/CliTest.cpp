@@ -148,7 +148,7 @@ TEST_F(CliTest, ProgramTellsEachFaultySectionAndExitsWithTheFirst) {
               "qv7x: Error #230 occurred while parsing Table 2.\n");
     Outcome verbose = Qv7x({"-v", "program", (home.Path() / "missing.txt").string()});
     EXPECT_EQ(verbose.status, 1);
-    EXPECT_NE(verbose.err.find("Write QV7X from file.\nCan't open file.\nqv7x: Can't open "),
+    EXPECT_NE(verbose.err.find("Write QV7X from file.\nCan't open file.\nqv7x: can't open "),
               std::string::npos)
         << verbose.err;
 }
@@ -162,13 +162,15 @@ TEST_F(CliTest, MonitorPrintsTheRealTimeValuesAndPutsTheSelectBack) {
     std::istringstream lines(r.out);
     std::string header, line;
     std::getline(lines, header);
-    EXPECT_TRUE(header.starts_with("time,seconds,temperature_c,vcc_v,mon1_v,"));
+    // A QV7A (the default model) has no MON3 and no MON4: they are not shown as if measured.
+    EXPECT_TRUE(header.starts_with("time,seconds,temperature_c,vcc_v,mon1_v,mon2_v,logic_"))
+        << header;
     int readings = 0;
     while (std::getline(lines, line)) {
         ++readings;
         EXPECT_NE(line.find(",25.5,3.2768,1.25001728,"), std::string::npos) << line;
-        EXPECT_EQ(std::count(line.begin(), line.end(), ','), 14)
-            << line;  // time, seconds, 6 values, 7 bytes
+        EXPECT_EQ(std::count(line.begin(), line.end(), ','), 12)
+            << line;  // time, seconds, 4 values, 7 bytes
     }
     EXPECT_EQ(readings, 2);
     EXPECT_EQ(sim.PeekLower(Reg::kTableSelect), 0x02);

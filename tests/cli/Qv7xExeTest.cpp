@@ -155,7 +155,7 @@ TEST_F(Qv7xExe, DryRunsSendNothing) {
         {{"set", "--dry-run", "06", "1", "2", "3", "0xa"}, "06: 01 02\n08: 03 0a\n"},
         {{"set", "--dry-run", "--table", "2", "80", "ff"},
          "7f: 02\n80: ff\n7f: (put back as read)\n"},
-        {{"program", "--dry-run", file.string()}, "7f: 01\n80: 03\n81: 20\n"},
+        {{"program", "--dry-run", file.string()}, "# Table 1\n7f: 01\n80: 03\n81: 20\n"},
     };
     for (const auto& [args, printed] : cases) {
         SCOPED_TRACE(args[0]);
@@ -191,7 +191,7 @@ TEST_F(Qv7xExe, DoubleDashEndsTheOptions) {
     EXPECT_EQ(p->out, "0x19\n");
     auto operand = Run({"get", "--", "--json"});
     EXPECT_EQ(operand->Status(), 2);
-    EXPECT_EQ(operand->err, "qv7x: not a hex address: --json\n");
+    EXPECT_EQ(operand->err, "qv7x: not a hex address: --json\nTry 'qv7x --help'.\n");
 }
 
 // A signal sent by pid, or the reader of the output going away, ends the run with the table
@@ -251,10 +251,10 @@ TEST_F(Qv7xExe, InputThatCannotBeReadOrHoldsNoSectionExits1) {
     auto empty = home.Path() / "empty.txt";
     std::ofstream(empty).close();
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-        {{"program", home.Path().string()}, "qv7x: Can't read " + home.Path().string()},
+        {{"program", home.Path().string()}, "qv7x: can't read " + home.Path().string()},
         {{"program", empty.string()}, "qv7x: no section in " + empty.string() + "\n"},
         {{"program", "-"}, "qv7x: no section in standard input\n"},
-        {{"program", "--dry-run", home.Path().string()}, "qv7x: Can't read "},
+        {{"program", "--dry-run", home.Path().string()}, "qv7x: can't read "},
     };
     for (const auto& [args, said] : cases) {
         SCOPED_TRACE(args.back());

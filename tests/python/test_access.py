@@ -51,7 +51,7 @@ def test_a_table_is_selected_for_the_access_and_7fh_put_back(board):
 def test_verify_catches_a_byte_the_chip_does_not_keep(board):
     # The test-mode registers keep their value until the chip is unlocked.
     before = board.read(0xCD, table=0x0F)[0]
-    with pytest.raises(qv7x.ChipError, match="reads back"):
+    with pytest.raises(qv7x.ChipError, match="read back differ"):
         board.write(0xCD, before ^ 0xFF, table=0x0F, verify=True)
 
 
@@ -63,7 +63,9 @@ def test_verify_catches_a_byte_the_chip_does_not_keep(board):
         (lambda b: b.read(0x00, 0), "n must be"),
         (lambda b: b.write(0xFF, [1, 2]), "data must be"),
         (lambda b: b.write(0x00, []), "data must be"),
-        (lambda b: b.write(0x00, 256), "data byte"),
+        (lambda b: b.write(0x00, 256), "a data byte must be 0 to 255"),
+        (lambda b: b.write(0x00, -1), "a data byte must be 0 to 255"),
+        (lambda b: b.write(0x00, [1, 256]), "a data byte must be 0 to 255"),
         (lambda b: b.read(0x80, table=256), "table"),
         (lambda b: b.dump("x.txt", areas=["lut9"]), "unknown area lut9"),
     ],

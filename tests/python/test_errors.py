@@ -36,7 +36,7 @@ def test_a_silent_chip_raises_and_returns_nothing(simulator):
             lambda: board.resistors.enter(),
         ]
         for call in calls:
-            with pytest.raises(qv7x.ChipError, match="chip at 51h .A2h on the wire. does not"):
+            with pytest.raises(qv7x.ChipError, match="the chip at 0x51 does not answer"):
                 call()
 
 

@@ -1,15 +1,9 @@
 #include "StoppableBus.h"
 
-#include <chrono>
-#include <thread>
-
 #include "MemoryMap.h"
-#include "StopSignals.h"
-
-StoppableBus::StoppableBus(EvalBoard& board, uint8_t device) : inner_(board, device, nullptr) {}
 
 bool StoppableBus::Read(uint8_t address, size_t count, std::vector<uint8_t>& bytes) {
-    if (StopRequested()) {
+    if (stop_.Requested()) {
         bytes.assign(count, 0);
         return false;
     }
@@ -17,10 +11,12 @@ bool StoppableBus::Read(uint8_t address, size_t count, std::vector<uint8_t>& byt
 }
 
 bool StoppableBus::Write(uint8_t address, const std::vector<uint8_t>& data) {
-    if (StopRequested() && !(address == Reg::kTableSelect && data.size() == 1)) return false;
+    // Putting 7Fh back is asked first, so that closing never waits on the front end's check.
+    const bool putBack = address == Reg::kTableSelect && data.size() == 1;
+    if (!putBack && stop_.Requested()) return false;
     return inner_.Write(address, data);
 }
 
 void StoppableBus::Pause(int milliseconds) {
-    if (!StopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    if (!stop_.Requested()) inner_.Pause(milliseconds);
 }
