@@ -154,6 +154,24 @@ std::string ImportLookUpTablesCsv(const std::string& path, LutPair& tables) {
     return why;
 }
 
+std::string LoadLookUpTablesFile(const std::string& path, int deviceVariant, LutPair& tables,
+                                 LutChoice& held) {
+    std::string extension = path.size() >= 4 ? path.substr(path.size() - 4) : "";
+    for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (extension == ".csv") {
+        held = LutChoice{};
+        return ImportLookUpTablesCsv(path, tables);
+    }
+    LutFileTables file = OpenLookUpTables(path, deviceVariant);
+    for (int r = 0; r < kLutResistors; ++r) {
+        held.resistor[r] = file.tables[r].has_value();
+        if (file.tables[r]) tables[r] = *file.tables[r];
+    }
+    if (file.Any()) return {};
+    if (!file.problems.empty()) return file.problems.front();
+    return "No look-up table of " + ModelListName(deviceVariant) + " in " + path + ".";
+}
+
 std::string CheckLutValue(std::string_view text, int resistor, uint8_t& value) {
     int number = 0;
     if (!ParseWholeNumber(text, number)) return "Please enter an integer.";

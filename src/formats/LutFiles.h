@@ -42,6 +42,12 @@ std::string ExportLookUpTablesCsv(const std::string& path, const LutPair& tables
 std::string ParseLookUpTablesCsv(LineReader& lines, LutPair& tables);
 std::string ImportLookUpTablesCsv(const std::string& path, LutPair& tables);
 
+// The tables a script gives: a CSV (a name ending in ".csv", any letter case) or a programming or
+// dump file. `held` says which tables the file had (a CSV has both). "" when at least one was
+// taken, else why not.
+std::string LoadLookUpTablesFile(const std::string& path, int deviceVariant, LutPair& tables,
+                                 LutChoice& held);
+
 // A value typed for an entry of `resistor`: "" and `value` set when it is a whole number 0 to 255,
 // else the program's message ("Please enter an integer.", "Invalid Resistor 1 value.").
 std::string CheckLutValue(std::string_view text, int resistor, uint8_t& value);

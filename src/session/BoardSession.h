@@ -18,6 +18,7 @@
 #include "CQVApp.h"
 #include "EvalBoard.h"
 #include "Failure.h"
+#include "LutTables.h"
 #include "ManualResistors.h"
 #include "MemoryDump.h"
 #include "StopToken.h"
@@ -88,6 +89,13 @@ class BoardSession {
     // The names of the sections written; on a faulty section the failure lists them too.
     bool Program(const std::string& path, ToolReport* report, std::vector<std::string>& written,
                  Failure& failure);
+
+    // The chosen resistors' look-up tables (LutTables), 7Fh saved and put back; a table is filled
+    // only when the whole of it was read, and any table not read is a failure.
+    bool ReadLut(const LutChoice& choice, LutPair& tables, Failure& failure);
+    // Writes the chosen tables as a programming file's look-up-table section does; with `verify`
+    // reads them back, and every entry that differs is named in a kChip failure.
+    bool WriteLut(const LutPair& tables, const LutChoice& choice, bool verify, Failure& failure);
 
     // Manual resistor control, as on the Manual Resistor Control page.
     struct ResistorState {
