@@ -40,24 +40,31 @@ LutChart::LutChart(LutModel& model, QWidget* parent)
     QChart* c = chart();
     c->setMargins(QMargins(4, 4, 4, 4));
     c->legend()->setAlignment(Qt::AlignBottom);
-    temperature_->setRange(-40, 102);
-    temperature_->setTickCount(9);
+    temperature_->setRange(-42, 104);
+    temperature_->setTickType(QValueAxis::TicksDynamic);
+    temperature_->setTickAnchor(-40);
+    temperature_->setTickInterval(20);
     temperature_->setLabelFormat("%d");
     temperature_->setTitleText("°C");
-    position_->setRange(0, 255);
-    position_->setTickCount(6);
+    position_->setRange(0, 260);
+    position_->setTickType(QValueAxis::TicksDynamic);
+    position_->setTickAnchor(0);
+    position_->setTickInterval(50);
     position_->setLabelFormat("%d");
     position_->setTitleText("Position");
     value_->setTitleText("Target / measured value");
+    value_->setLabelFormat("%g");
     value_->setVisible(false);
     c->addAxis(temperature_, Qt::AlignBottom);
     c->addAxis(position_, Qt::AlignLeft);
     c->addAxis(value_, Qt::AlignRight);
 
-    selected_ = Marks("Selected", QScatterSeries::MarkerShapeCircle, 14, QColor(255, 220, 0),
+    selected_ = Marks("Selected", QScatterSeries::MarkerShapeCircle, 11, QColor(255, 220, 0),
                       QColor(200, 160, 0));
-    unwritten_ = Marks("Not written", QScatterSeries::MarkerShapeCircle, 12, Qt::transparent,
+    // A ring around the point, wide enough to show around a selected one too.
+    unwritten_ = Marks("Not written", QScatterSeries::MarkerShapeCircle, 17, Qt::transparent,
                        QColor(230, 90, 0));
+    unwritten_->setPen(QPen(QColor(230, 90, 0), 2));
     auto attach = [&](QAbstractSeries* s, QValueAxis* y) {
         c->addSeries(s);
         s->attachAxis(temperature_);
@@ -75,8 +82,8 @@ LutChart::LutChart(LutModel& model, QWidget* parent)
     target_ = new QLineSeries;
     target_->setName("Target");
     target_->setPen(QPen(QColor(150, 40, 160), 1.5, Qt::DashLine));
-    result_ = Marks("Fitted", QScatterSeries::MarkerShapeRectangle, 6, QColor(150, 40, 160),
-                    QColor(150, 40, 160));
+    result_ = Marks("Fitted", QScatterSeries::MarkerShapeRectangle, 6, QColor(0, 150, 150),
+                    QColor(0, 150, 150));
     outside_ = Marks("Out of reach", QScatterSeries::MarkerShapeTriangle, 11, QColor(220, 0, 0),
                      QColor(220, 0, 0));
     for (QAbstractSeries* s : std::initializer_list<QAbstractSeries*>{target_, result_, outside_})
@@ -139,6 +146,7 @@ void LutChart::SetFit(std::optional<LutTargets> targets, std::optional<LutFit> f
     if (!any) return;
     const double margin = std::max((high - low) * 0.05, 1e-12);
     value_->setRange(low - margin, high + margin);
+    value_->applyNiceNumbers();
 }
 
 void LutChart::SetLive(double temperature, int entry, uint8_t r0, uint8_t r1) {
