@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QItemSelectionModel>
+#include <QLineSeries>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScatterSeries>
@@ -15,6 +17,7 @@
 #include <QUndoStack>
 
 #include "CQVPropPage_File.h"
+#include "CQVPropPage_Memory.h"
 #include "CQVPropPage_RealTime.h"
 #include "FileText.h"
 #include "LutFiles.h"
@@ -297,4 +300,76 @@ TEST_F(LutWindowTest, FitsTheScreen) {
     EXPECT_LE(win.frameGeometry().height(), 720);
     EXPECT_LE(win.minimumSizeHint().width(), 1280);
     EXPECT_LE(win.minimumSizeHint().height(), 720);
+}
+
+// Stop during a read: the table being read is not shown, 7Fh is put back.
+TEST_F(LutWindowTest, AStoppedReadShowsNothingUnfinished) {
+    OpenTables();
+    SetChip(Variant::kQV7A, SampleTables());
+    const uint8_t select = hw.sim.PeekLower(0x7F);
+    ui.requestCount = [this] { return hw.sim.RequestCount(); };
+    ui.stopAtRequest = 40;  // within resistor 0's blocks
+    Click("read");
+    EXPECT_TRUE(Win()->StatusText().contains("Stopped by the user."))
+        << Win()->StatusText().toStdString();
+    EXPECT_EQ(Win()->Model().Tables()[0][0], 255);
+    EXPECT_EQ(Win()->Model().Tables()[1][0], 255);
+    EXPECT_EQ(hw.sim.PeekLower(0x7F), select);
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+// One action at a time: while the window writes no page acts, and while a page programs the
+// window's Read sends nothing.
+TEST_F(LutWindowTest, NoPageActionWhileItRunsAndNoneOfItsWhileAPageRuns) {
+    OpenTables();
+    Win()->Model().SetTables(SampleTables());
+    size_t before = 0, after = 0;
+    ui.onPause = [&](int) {
+        if (before) return;
+        before = hw.sim.RequestCount();
+        Find<QPushButton>(&sheet->Memory(), "read1")->click();
+        after = hw.sim.RequestCount();
+    };
+    Click("write");
+    EXPECT_GT(before, 0u);
+    EXPECT_EQ(after, before);
+
+    const auto file = home.Path() / "p.txt";
+    WriteAll(file, LookUpTablesFileText(Variant::kQV7A, SampleTables()));
+    ASSERT_EQ(ChooseTab("File"), "File");
+    before = after = 0;
+    ui.onPause = [&](int) {
+        if (before) return;
+        before = hw.sim.RequestCount();
+        Click("read");
+        after = hw.sim.RequestCount();
+    };
+    ui.fileAnswers.push_back(QString::fromStdString(file.string()));
+    Find<QPushButton>(&sheet->File(), "fill")->click();
+    EXPECT_GT(before, 0u);
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(LutWindowTest, FitFromASweepLogMarksTheTargetsOutOfReach) {
+    OpenTables();
+    const auto log = home.Path() / "Rout1.txt";
+    WriteAll(log, "DAC\t1\tDelay(ms)=0\tForcing V=1\r\n0\t100\r\n200\t300");
+    ui.fileAnswers.push_back(QString::fromStdString(log.string()));
+    Click("characterisation");
+    const char* line[4][2] = {
+        {"lineT1", "-40"}, {"lineV1", "150"}, {"lineT2", "60"}, {"lineV2", "300"}};
+    for (auto& [box, text] : line) Find<QLineEdit>(Win(), box)->setText(text);
+    Click("targetLine");
+    Find<QComboBox>(Win(), "fitResistor")->setCurrentIndex(1);
+    Click("fit");
+    EXPECT_EQ(Win()->Model().Tables()[1][0], 50);
+    EXPECT_EQ(Win()->Model().Tables()[1][71], 200);
+    EXPECT_EQ(Win()->Model().Tables()[0][0], 255);
+    EXPECT_EQ(Win()->Chart()->Outside()->count(), 21);
+    EXPECT_EQ(Win()->Chart()->Target()->count(), 72);
+    EXPECT_TRUE(Win()->StatusText().contains("21 targets lie outside"))
+        << Win()->StatusText().toStdString();
+    Find<QLineEdit>(Win(), "lineV2")->setText("3e");
+    Click("targetLine");
+    EXPECT_EQ(ui.messages, QStringList{"Please enter a number."});
 }
