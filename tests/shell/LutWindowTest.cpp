@@ -8,8 +8,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QItemSelectionModel>
-#include <QLineSeries>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QTableView>
@@ -372,4 +372,24 @@ TEST_F(LutWindowTest, FitFromASweepLogMarksTheTargetsOutOfReach) {
     Find<QLineEdit>(Win(), "lineV2")->setText("3e");
     Click("targetLine");
     EXPECT_EQ(ui.messages, QStringList{"Please enter a number."});
+}
+
+// The File page's dump of every area, opened in the window: the chip's two tables, the other
+// sections named as ignored.
+TEST_F(LutWindowTest, ADumpOpensAsTheChipsTables) {
+    OpenTables(Variant::kQV7B);
+    SetChip(Variant::kQV7B, SampleTables());
+    ASSERT_EQ(ChooseTab("File"), "File");
+    const auto dump = home.Path() / "dump.txt";
+    ui.fileAnswers.push_back(QString::fromStdString(dump.string()));
+    for (const char* box :
+         {"dumpMain", "dumpTable0", "dumpSettings", "dumpResistor0", "dumpResistor1"})
+        Find<QCheckBox>(&sheet->File(), box)->setChecked(true);
+    Find<QPushButton>(&sheet->File(), "dump")->click();
+    ui.fileAnswers.push_back(QString::fromStdString(dump.string()));
+    Click("open");
+    EXPECT_EQ(Win()->Model().Tables(), SampleTables());
+    EXPECT_TRUE(Win()->StatusText().endsWith(
+        "Opened dump.txt: R0, R1. Ignored: Main Device, Table 0/1, Table 3."))
+        << Win()->StatusText().toStdString();
 }
