@@ -437,7 +437,8 @@ table0, settings, lut0, lut1, or all (the default). The folder must exist.)")
             py::arg("path"),
             R"(Programs the chip from a programming file (a dump is one too); returns the names of
 the sections written. Every section runs, as on the File page; then the first faulty one raises
-FileFormatError with its number (ChipError when the chip failed).)");
+FileFormatError with its number (ChipError when the chip failed). Ctrl-C ends it at its next
+transfer with KeyboardInterrupt; closing the board puts 7Fh back.)");
 }
 
 }  // namespace
@@ -469,11 +470,8 @@ was found and releases the port.)");
             "Leaves manual resistor control, puts 7Fh back as found, releases the port.")
         .def("__enter__",
              [](py::object self) {
-                 if (self.attr("closed").cast<bool>()) {
-                     Failure closed;
-                     closed.Set(Fault::kClosed, "the board is closed");
-                     Raise(closed);
-                 }
+                 Board& b = self.cast<Board&>();
+                 Run(*b.session, [&](Failure& f) { return b.session->Usable(f); });
                  return self;
              })
         .def("__exit__",

@@ -15,19 +15,12 @@
 
 namespace {
 
-// Status lines go to stderr when asked for; messages always do, one line each. A dry run's
-// listing marks each section before its writes.
+// Status lines go to stderr when asked for; messages always do, one line each.
 class StreamReport : public ToolReport {
   public:
-    explicit StreamReport(CliSession& s, DryRunBus* dry = nullptr) : s_(s), dry_(dry) {}
+    explicit StreamReport(CliSession& s) : s_(s) {}
     void ReplaceStatus(std::string_view text) override { Status(text); }
-    void AppendStatus(std::string_view text) override {
-        constexpr std::string_view kParsing = "Parsing ";
-        if (dry_ && text.starts_with(kParsing))
-            dry_->Section(
-                std::string(text.substr(kParsing.size(), text.find("...") - kParsing.size())));
-        Status(text);
-    }
+    void AppendStatus(std::string_view text) override { Status(text); }
     void Message(const std::string& text) override {
         // The success texts are qv7x's own: one per programmed section, on stdout with -v. A
         // file that cannot be opened or read is the run's failure, told once at its end.
@@ -48,7 +41,6 @@ class StreamReport : public ToolReport {
         s_.err << plain;
     }
     CliSession& s_;
-    DryRunBus* dry_;
 };
 
 bool Areas(CliSession& s, DumpAreas& areas) {
@@ -232,10 +224,10 @@ int RunProgram(CliSession& s) {
     if (s.args.dryRun) {
         // The path of a real run on a healthy chip, with nothing sent.
         DryRunBus dry(s.out);
-        StreamReport report(s, &dry);
+        StreamReport report(s);
         StopToken stop;
         stop.SetCheck(StopRequested);
-        ToolWatch watch(&report, stop);
+        ToolWatch watch(&report, stop, &dry);
         const bool ok = ProgramFromFile(dry, s.args.variant, file, watch, written, failure);
         return Programmed(s, ok, written, failure);
     }

@@ -8,11 +8,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "BoardBus.h"
 #include "CQVApp.h"
 #include "Conversions.h"
 #include "ConverterReading.h"
 #include "EvalBoard.h"
 #include "MemoryMap.h"
+#include "TableSelection.h"
 #include "Transactions.h"
 
 namespace {
@@ -319,16 +321,13 @@ void CQVPropPage_General::WritePassword(PasswordBoxes& boxes, uint8_t address,
 }
 
 bool CQVPropPage_General::ProgramPassword(uint8_t address, const std::vector<uint8_t>& bytes) {
-    TransferResult saved = ReadByteAt(Board(), Device(), Reg::kTableSelect);
-    if (!saved.ok) return false;
-    TransferResult select = WriteByteAt(Board(), Device(), Reg::kTableSelect, Table::kPasswords);
-    bool written = false;
-    if (select.ok) {
-        written = WriteBlockAt(Board(), Device(), address, bytes).ok;
-        Pause(kEepromWriteMs);
-    }
-    TransferResult restore = WriteByteAt(Board(), Device(), Reg::kTableSelect, FirstByte(saved));
-    return written && restore.ok;
+    BoardBus bus(Board(), Device(), [this](int milliseconds) { Pause(milliseconds); });
+    auto write = [&] {
+        const bool written = bus.Write(address, bytes);
+        bus.Pause(kEepromWriteMs);
+        return written;
+    };
+    return WithTableSelected(bus, Table::kPasswords, write) == TableAccess::kDone;
 }
 
 uint8_t CQVPropPage_General::SelectSettingsAndReadConfiguration(bool& ok) {

@@ -181,8 +181,10 @@ bool BoardSession::Read(uint8_t address, size_t count, std::optional<int> table,
     std::lock_guard lock(mutex_);
     if (!Usable(failure) || (table && !KnowTableSelect(failure))) return false;
     auto read = [&] {
+        // The stop is looked at outside the timing: the link's time is the transfer's alone.
+        if (stop_.Requested()) return false;
         const auto start = std::chrono::steady_clock::now();
-        const bool ok = stoppable_.Read(address, count, bytes);
+        const bool ok = bus_.Read(address, count, bytes);
         lastLinkNs_ =
             std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
                 .count();

@@ -54,6 +54,8 @@ class BoardSession {
     // call does nothing.
     void Close();
     bool IsOpen();
+    // False after the failure when the session was closed.
+    bool Usable(Failure& failure);
     // "COM1 (/dev/ttyUSB0)", "/dev/ttyUSB0" and the board's identification text.
     std::string Place() const;
     std::string Device() const;
@@ -119,7 +121,6 @@ class BoardSession {
   private:
     BoardSession(std::unique_ptr<EvalBoard> board, const PortMap& ports, int variant,
                  uint8_t device, PutBack putBack);
-    bool Usable(Failure& failure);
     // Reads 7Fh once, before the first call that may change it, when the session puts it back.
     bool KnowTableSelect(Failure& failure);
     bool ManualCalled(Failure& failure);

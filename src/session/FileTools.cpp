@@ -28,6 +28,11 @@ void ToolWatch::AppendStatus(std::string_view text) {
     // Without its board the dump would write zeros: that is no dump, and nothing more of it is
     // told as if it were one.
     if (text.starts_with("Eval board not found.")) blank = true;
+    // "Parsing Table 2...": the loader begins a section.
+    constexpr std::string_view kParsing = "Parsing ";
+    if (dryRun_ && text.starts_with(kParsing))
+        dryRun_->Section(
+            std::string(text.substr(kParsing.size(), text.find("...") - kParsing.size())));
     if (inner_ && !blank) inner_->AppendStatus(text);
 }
 

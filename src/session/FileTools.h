@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ChipBus.h"
+#include "DryRunBus.h"
 #include "Failure.h"
 #include "StopToken.h"
 #include "ToolReport.h"
@@ -20,10 +21,12 @@ bool FolderOfExists(const std::string& path, Failure& failure);
 std::tm LocalNow();
 
 // What the file tools tell, passed on to the front end's report (when there is one) and kept:
-// the messages, whether the dump found no board, and the stop request, which is the token's.
+// the messages, whether the dump found no board, and the stop request, which is the token's. On
+// a dry run each section is marked in the listing before its writes.
 class ToolWatch : public ToolReport {
   public:
-    ToolWatch(ToolReport* inner, StopToken& stop) : inner_(inner), stop_(stop) {}
+    ToolWatch(ToolReport* inner, StopToken& stop, DryRunBus* dryRun = nullptr)
+        : inner_(inner), stop_(stop), dryRun_(dryRun) {}
     void ReplaceStatus(std::string_view text) override;
     void AppendStatus(std::string_view text) override;
     void Message(const std::string& text) override;
@@ -37,6 +40,7 @@ class ToolWatch : public ToolReport {
   private:
     ToolReport* inner_;
     StopToken& stop_;
+    DryRunBus* dryRun_;
 };
 
 // Programs from the file at `path` ("-": standard input), every section as the File page runs

@@ -8,6 +8,7 @@
 #include <functional>
 #include <sstream>
 
+#include "BoardSession.h"
 #include "Cli.h"
 #include "CommPort.h"
 #include "FileText.h"
@@ -187,6 +188,62 @@ TEST_F(CliTest, ASilentChipFailsEveryChipCommandWithOneLine) {
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(r.err.starts_with("qv7x: the chip at 0x51 does not answer")) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+// The session's words, as Python raises them: the tool adds only "qv7x: ".
+TEST_F(CliTest, AFailureReadsInTheSessionsWords) {
+    sim.SetChipPresent(false);
+    Outcome r = Qv7x({"get", "--table", "2", "80"});
+    Failure failure;
+    {
+        auto session = BoardSession::Open(sim.PortPath(), Variant::kQV7A, 0xA2,
+                                          BoardSession::PutBack::kAlways, failure);
+        ASSERT_TRUE(session) << failure.text;
+        std::vector<uint8_t> bytes;
+        ASSERT_FALSE(session->Read(0x80, 1, 2, bytes, failure));
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "qv7x: " + failure.text + "\n");
+    EXPECT_EQ(failure.text, "the chip at 0x51 does not answer (reading the table select)");
+}
+
+// Each was told as a success, or blamed the wrong thing, before.
+TEST_F(CliTest, ABoardLostAfterItWasFoundIsAFailureAndStatus1) {
+    sim.PokeLower(Reg::kTableSelect, 0x02);
+    sim.DropAnswers(1'000'000, 40);  // answers the search, then a dozen addresses of the scan
+    Outcome scan = Qv7x({"scan", "--json"});
+    EXPECT_EQ(scan.status, 1);
+    EXPECT_EQ(scan.out, "") << "no list of addresses from a board that was lost";
+    EXPECT_EQ(scan.err, "qv7x: the board stopped answering (scanning)\n");
+    sim.DropAnswers(0);
+
+    const auto path = home.Path() / "dump.txt";
+    sim.SetStatusByteAt(2, 0x20);  // found, 7Fh read, then the dump's own presence query
+    Outcome dump = Qv7x({"dump", "-o", path.string()});
+    EXPECT_EQ(dump.status, 1);
+    EXPECT_EQ(dump.err, "qv7x: the board stopped answering (dumping)\n");
+    EXPECT_FALSE(std::filesystem::exists(path)) << "no file of zeros dressed as a dump";
+    EXPECT_EQ(sim.PeekLower(Reg::kTableSelect), 0x02);
+}
+
+TEST_F(CliTest, VerifyWaitsUntilTheChipHasWrittenItsEeprom) {
+    sim.SetChipWriteCycle(std::chrono::milliseconds(15));
+    Outcome r = Qv7x({"set", "--verify", "--table", "2", "86", "1", "2", "3"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(sim.PeekTable(2, 0x88), 0x03);
+}
+
+TEST_F(CliTest, UsageErrorsAreWordedAlike) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"get", "ff", "2"},
+         "qv7x: COUNT must be 1: 0xff is the last address\nTry 'qv7x --help'.\n"},
+        {{"monitor", "--csv", "--json"}, "qv7x: --csv or --json, not both\nTry 'qv7x --help'.\n"},
+    };
+    for (const auto& [args, said] : cases) {
+        Outcome r = Bare(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, said);
     }
 }
 

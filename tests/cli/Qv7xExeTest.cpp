@@ -211,6 +211,7 @@ TEST_F(Qv7xExe, SignalsAndAClosedPipePutTheTableSelectBack) {
         EXPECT_FALSE(p->exited);
         EXPECT_EQ(p->signal, signal);
         EXPECT_EQ(sim.PeekLower(Reg::kTableSelect), 0x02);
+        EXPECT_EQ(p->err, "") << "a stop is no failure of the board";
     }
 }
 
@@ -226,6 +227,7 @@ TEST_F(Qv7xExe, CtrlCInADumpPutsTheTableSelectBack) {
     ASSERT_TRUE(p->Wait(5s));
     EXPECT_EQ(p->signal, SIGINT);
     EXPECT_EQ(sim.PeekLower(Reg::kTableSelect), 0x02);
+    EXPECT_EQ(p->err, "") << "a stop is no failure of the board";
 }
 
 TEST_F(Qv7xExe, MonitorEndsWhenTheBoardHangsUp) {

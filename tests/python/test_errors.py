@@ -110,3 +110,30 @@ def test_a_failure_in_one_thread_leaves_the_board_usable_in_another(simulator):
             t.join(timeout=30)
         assert len(errors) == 2
         assert board.scan() == [0x50]
+
+
+def test_a_failure_reads_as_qv7x_says_it(simulator):
+    """One session layer under both: the same failure in the same words."""
+    from conftest import qv7x_cli
+
+    sim = simulator("--no-chip", "--no-aux")
+    told = qv7x_cli(sim, "get", "--table", "2", "80")
+    assert told.returncode == 1
+    with qv7x.Board(port=sim.port) as board:
+        with pytest.raises(qv7x.ChipError) as caught:
+            board.read(0x80, table=2)
+    assert told.stderr == f"qv7x: {caught.value}\n"
+    assert str(caught.value) == "the chip at 0x51 does not answer (reading the table select)"
+
+
+def test_with_on_a_closed_board_is_refused(sim):
+    board = qv7x.Board(port=sim.port)
+    board.close()
+    with pytest.raises(qv7x.Error, match="the board is closed"):
+        with board:
+            pass
+
+
+def test_a_str_is_no_data(board):
+    with pytest.raises(TypeError, match="not a str"):
+        board.write(0x00, "hello")

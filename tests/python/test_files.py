@@ -113,3 +113,27 @@ def test_a_chip_that_stops_answering_while_programming_raises_chip_error(sim, bo
     with pytest.raises(qv7x.ChipError, match="Communication Error #15") as caught:
         board.program(file)
     assert caught.value.written == []
+
+
+def test_ctrl_c_stops_program_at_the_next_transfer(sim, tmp_path):
+    """KeyboardInterrupt is looked for at every transfer, as qv7x looks for its signals."""
+    import os
+    import signal
+    import threading
+    import time
+
+    lines = "".join(f"{address}\t0\r\n" for address in range(0xA0, 0xE0))
+    path = tmp_path / "long.txt"
+    path.write_bytes(("Table 1\r\n" + lines).encode() * 4)  # some 5 s of EEPROM writes
+    with qv7x.Board(port=sim.port) as board:
+        found = board.read(0x7F)
+        timer = threading.Timer(0.3, os.kill, (os.getpid(), signal.SIGINT))
+        start = time.monotonic()
+        timer.start()
+        with pytest.raises(KeyboardInterrupt):
+            board.program(path)
+        stopped_after = time.monotonic() - start
+        timer.join()
+        assert stopped_after < 1.5, "it ran on after the Ctrl-C"
+    with qv7x.Board(port=sim.port) as board:
+        assert board.read(0x7F) == found, "closing put 7Fh back"
