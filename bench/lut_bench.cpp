@@ -2,7 +2,7 @@
 // simulated 57600-baud line (wire timing, no adapter latency), as the ratio of the measured time
 // to the pure wire time of every request and answer byte of the action. The write waits the
 // EEPROM's 20 ms after each of its 18 blocks, as the program does: its ratio is given with those
-// pauses and without them.
+// pauses and without them. Runs the link failed are left out and counted.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,17 +16,10 @@
 #include "EvalBoard.h"
 #include "LutTables.h"
 #include "MemoryMap.h"
-#include "ToolReport.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct QuietReport : ToolReport {
-    void ReplaceStatus(std::string_view) override {}
-    void AppendStatus(std::string_view) override {}
-    void Message(const std::string&) override {}
-};
 
 struct Spread {
     double median, low, high;
@@ -70,33 +63,42 @@ int main() {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         paused += std::chrono::duration<double>(Clock::now() - start).count();
     });
-    QuietReport report;
     LutPair tables{};
     for (int e = 0; e < Reg::kLutTemperatureEntries; ++e) tables[0][e] = tables[1][e] = uint8_t(e);
 
     constexpr int kRuns = 7;
     std::vector<double> readRatio, readMs, writeRatio, writeMs, writeNoPause;
     size_t readBytes = 0, writeBytes = 0;
+    int failed = 0;
     for (int run = 0; run < kRuns; ++run) {
         sim.ClearTraffic();
         auto start = Clock::now();
-        LutRead read = ReadLookUpTables(bus, Variant::kQV7A, {}, report);
+        LutRead read = ReadLookUpTables(bus, Variant::kQV7A, {});
         double took = std::chrono::duration<double>(Clock::now() - start).count();
-        if (!read.tables[0] || !read.tables[1]) std::fprintf(stderr, "read failed\n");
-        readRatio.push_back(took / WireSeconds(sim.Traffic(), readBytes));
-        readMs.push_back(took * 1e3);
+        // A run the link failed (a time-out on a loaded machine) measured nothing.
+        if (read.tables[0] && read.tables[1]) {
+            readRatio.push_back(took / WireSeconds(sim.Traffic(), readBytes));
+            readMs.push_back(took * 1e3);
+        } else {
+            ++failed;
+        }
 
         sim.ClearTraffic();
         paused = 0;
         start = Clock::now();
-        LutWrite w = WriteLookUpTables(bus, Variant::kQV7A, tables, {}, true, report);
+        LutWrite w = WriteLookUpTables(bus, Variant::kQV7A, tables, {}, true);
         took = std::chrono::duration<double>(Clock::now() - start).count();
-        if (!w.confirmed[0] || !w.confirmed[1]) std::fprintf(stderr, "write failed\n");
+        if (!w.confirmed[0] || !w.confirmed[1]) {
+            ++failed;
+            continue;
+        }
         const double wire = WireSeconds(sim.Traffic(), writeBytes);
         writeRatio.push_back(took / wire);
         writeNoPause.push_back((took - paused) / wire);
         writeMs.push_back(took * 1e3);
     }
+    std::printf("lut_failed_runs: %d\n", failed);
+    if (readMs.empty() || writeMs.empty()) return 1;
     std::printf("lut_read_wire_bytes: %zu\n", readBytes);
     Print("lut_read_ms", Of(readMs));
     Print("lut_read_to_wire_ratio", Of(readRatio));

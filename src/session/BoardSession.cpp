@@ -304,11 +304,14 @@ bool BoardSession::Program(const std::string& path, ToolReport* report,
     return false;
 }
 
+LutWatch BoardSession::StopWatch() {
+    return {[this] { return stop_.Requested(); }, nullptr};
+}
+
 bool BoardSession::ReadLut(const LutChoice& choice, LutPair& tables, Failure& failure) {
     std::lock_guard lock(mutex_);
     if (!Usable(failure) || !KnowTableSelect(failure)) return false;
-    ToolWatch watch(nullptr, stop_);
-    const LutRead read = ReadLookUpTables(stoppable_, variant_, choice, watch);
+    const LutRead read = ReadLookUpTables(stoppable_, variant_, choice, StopWatch());
     for (int r = 0; r < kLutResistors; ++r) {
         if (!choice.resistor[r]) continue;
         if (!read.tables[r])
@@ -323,8 +326,7 @@ bool BoardSession::WriteLut(const LutPair& tables, const LutChoice& choice, bool
                             Failure& failure) {
     std::lock_guard lock(mutex_);
     if (!Usable(failure) || !KnowTableSelect(failure)) return false;
-    ToolWatch watch(nullptr, stop_);
-    const LutWrite w = WriteLookUpTables(stoppable_, variant_, tables, choice, verify, watch);
+    const LutWrite w = WriteLookUpTables(stoppable_, variant_, tables, choice, verify, StopWatch());
     if (w.stopped) return failure.Set(Fault::kStopped, "stopped (writing the look-up tables)");
     if (!w.differences.empty()) {
         std::string text = "the look-up tables read back differ:";

@@ -124,6 +124,8 @@ class BoardSession {
     // Reads 7Fh once, before the first call that may change it, when the session puts it back.
     bool KnowTableSelect(Failure& failure);
     bool ManualCalled(Failure& failure);
+    // The look-up tables' reads and writes end at a stop between their blocks.
+    LutWatch StopWatch();
 
     std::mutex mutex_;
     PortMap ports_;

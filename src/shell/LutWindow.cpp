@@ -99,24 +99,6 @@ class TablesEdit : public QUndoCommand {
 
 }  // namespace
 
-// The core's progress and stop, on the window's bar and the run's Stop.
-class LutWindow::Report : public ToolReport {
-  public:
-    Report(UiServices& ui, QProgressBar* bar) : ui_(ui), bar_(bar) {}
-    void ReplaceStatus(std::string_view) override {}
-    void AppendStatus(std::string_view) override {}
-    void Message(const std::string&) override {}
-    bool StopRequested() override { return ui_.StopRequested(); }
-    void Progress(size_t done, size_t total) override {
-        bar_->setRange(0, static_cast<int>(total));
-        bar_->setValue(static_cast<int>(done));
-    }
-
-  private:
-    UiServices& ui_;
-    QProgressBar* bar_;
-};
-
 // The window is served between board commands, as a page's run is.
 class LutWindow::KeepAlive : public BoardObserver {
   public:
@@ -368,6 +350,15 @@ void LutWindow::RunLong(const std::function<void()>& action) {
     stop_->hide();
 }
 
+// The run's Stop and the window's progress bar.
+LutWatch LutWindow::Watch() {
+    return {[this] { return context_.ui.StopRequested(); },
+            [this](size_t done, size_t total) {
+                progress_->setRange(0, static_cast<int>(total));
+                progress_->setValue(static_cast<int>(done));
+            }};
+}
+
 bool LutWindow::BoardFound() {
     if (context_.board.BoardPresent()) return true;
     Tell("Eval board not found.", true);
@@ -378,9 +369,8 @@ void LutWindow::OnRead() {
     if (!BoardFound()) return;
     BoardBus bus(context_.board, context_.app.SoftwareSlaveAddress,
                  [this](int ms) { context_.ui.Pause(ms); });
-    Report report(context_.ui, progress_);
     const int variant = context_.app.DeviceVariant;
-    LutRead read = ReadLookUpTables(bus, variant, {}, report);
+    LutRead read = ReadLookUpTables(bus, variant, {}, Watch());
     LutPair tables = model_->Tables();
     for (int r = 0; r < kLutResistors; ++r)
         if (read.tables[r]) tables[r] = *read.tables[r];
@@ -401,10 +391,10 @@ void LutWindow::OnWrite() {
     if (!BoardFound()) return;
     BoardBus bus(context_.board, context_.app.SoftwareSlaveAddress,
                  [this](int ms) { context_.ui.Pause(ms); });
-    Report report(context_.ui, progress_);
     const LutPair tables = model_->Tables();
     const bool verify = verify_->isChecked();
-    LutWrite w = WriteLookUpTables(bus, context_.app.DeviceVariant, tables, choice, verify, report);
+    LutWrite w =
+        WriteLookUpTables(bus, context_.app.DeviceVariant, tables, choice, verify, Watch());
     QStringList done;
     for (int r = 0; r < kLutResistors; ++r) {
         // Only a table read back equal is known to be on the chip.

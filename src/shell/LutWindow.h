@@ -47,7 +47,6 @@ class LutWindow : public QDialog {
     void EditCell(const QModelIndex& cell, const QString& text);
 
   private:
-    class Report;
     class KeepAlive;
 
     QWidget* BuildChipRow();
@@ -64,6 +63,7 @@ class LutWindow : public QDialog {
     void OnCopy(int from);
 
     void RunLong(const std::function<void()>& action);
+    LutWatch Watch();
     bool BoardFound();
     void OnRead();
     void OnWrite();

@@ -48,7 +48,7 @@ TEST(LutWrite, SendsWhatTheLoaderSendsForTheSameTables) {
         LineReader lines(file);
         loader.Load(lines, "file");
         ASSERT_EQ(loader.FirstError(), 0);
-        LutWrite w = WriteLookUpTables(byTables, variant, tables, {}, false, report);
+        LutWrite w = WriteLookUpTables(byTables, variant, tables, {}, false);
         EXPECT_EQ(Trace(byTables), Trace(byLoader));
         EXPECT_TRUE(w.confirmed[0] && w.confirmed[1]);
         EXPECT_EQ(Trace(byTables).substr(0, 17), "R7F W7F:0" +
@@ -71,9 +71,8 @@ TEST(LutWrite, PutsTheSelectBackAfterAFailureAtEachStep) {
         bus.fails = [failing](const MemoryChipBus::Access&, size_t index) {
             return index == failing;
         };
-        RecordingReport report;
-        LutWrite w = WriteLookUpTables(bus, Variant::kQV7A, SampleTables(), LutChoice::Only(0),
-                                       false, report);
+        LutWrite w =
+            WriteLookUpTables(bus, Variant::kQV7A, SampleTables(), LutChoice::Only(0), false);
         EXPECT_FALSE(w.confirmed[0]);
         EXPECT_EQ(w.failure, "Resistor 0 (table 2) could not be written.\n");
         const auto& last = bus.log.back();
@@ -96,8 +95,7 @@ TEST(LutRead, ALostBlockShowsNothingOfThatTableAndPutsTheSelectBack) {
     }
     // Accesses: R7F, W7F, then nine reads of table 2; the fifth of them is lost.
     bus.fails = [](const MemoryChipBus::Access&, size_t index) { return index == 6; };
-    RecordingReport report;
-    LutRead read = ReadLookUpTables(bus, Variant::kQV7A, {}, report);
+    LutRead read = ReadLookUpTables(bus, Variant::kQV7A, {});
     EXPECT_FALSE(read.tables[0]);
     ASSERT_TRUE(read.tables[1]);
     EXPECT_EQ((*read.tables[1])[71], 72);
@@ -109,8 +107,7 @@ TEST(LutRead, ALostBlockShowsNothingOfThatTableAndPutsTheSelectBack) {
 TEST(LutRead, AnUnreadSelectSelectsNothing) {
     MemoryChipBus bus;
     bus.fails = [](const MemoryChipBus::Access&, size_t index) { return index == 0; };
-    RecordingReport report;
-    LutRead read = ReadLookUpTables(bus, Variant::kQV7B, {}, report);
+    LutRead read = ReadLookUpTables(bus, Variant::kQV7B, {});
     EXPECT_FALSE(read.tables[0] || read.tables[1]);
     EXPECT_EQ(Trace(bus), "R7F! ");
     EXPECT_EQ(read.failure,

@@ -2,7 +2,6 @@
 
 #include "ChipBus.h"
 #include "Conversions.h"
-#include "ToolReport.h"
 
 bool WriteLookUpTable(ChipBus& bus, int table, const LutEntries& entries) {
     uint8_t saved = 0;
@@ -35,41 +34,30 @@ namespace {
 
 enum class BlockRead { kDone, kFailed, kStopped };
 
+bool Stopped(const LutWatch& watch) { return watch.stopRequested && watch.stopRequested(); }
+
+void Tell(const LutWatch& watch, size_t done, size_t total) {
+    if (watch.progress) watch.progress(done, total);
+}
+
 // The entries of the table that is selected, block by block.
-BlockRead ReadEntries(ChipBus& bus, LutEntries& entries, ToolReport& report, size_t& done,
+BlockRead ReadEntries(ChipBus& bus, LutEntries& entries, const LutWatch& watch, size_t& done,
                       size_t total) {
     for (int block = 0; block < kLutBlocks; ++block) {
-        if (report.StopRequested()) return BlockRead::kStopped;
+        if (Stopped(watch)) return BlockRead::kStopped;
         std::vector<uint8_t> bytes;
         const int first = block * kLutBlock;
         if (!bus.Read(LutAddress(first), kLutBlock, bytes)) return BlockRead::kFailed;
         std::copy(bytes.begin(), bytes.end(), entries.begin() + first);
-        report.Progress(++done, total);
+        Tell(watch, ++done, total);
     }
     return BlockRead::kDone;
 }
 
-// The read-back's progress continues the write's.
-class OffsetProgress : public ToolReport {
-  public:
-    OffsetProgress(ToolReport& inner, size_t offset, size_t total)
-        : inner_(inner), offset_(offset), total_(total) {}
-    void ReplaceStatus(std::string_view text) override { inner_.ReplaceStatus(text); }
-    void AppendStatus(std::string_view text) override { inner_.AppendStatus(text); }
-    void Message(const std::string& text) override { inner_.Message(text); }
-    bool StopRequested() override { return inner_.StopRequested(); }
-    void Progress(size_t done, size_t) override { inner_.Progress(offset_ + done, total_); }
-
-  private:
-    ToolReport& inner_;
-    size_t offset_;
-    size_t total_;
-};
-
 }  // namespace
 
 LutRead ReadLookUpTables(ChipBus& bus, int deviceVariant, const LutChoice& choice,
-                         ToolReport& report) {
+                         const LutWatch& watch) {
     LutRead result;
     auto fail = [&](int resistor) {
         result.failure += LutTableName(deviceVariant, resistor) + " could not be read.\n";
@@ -89,7 +77,7 @@ LutRead ReadLookUpTables(ChipBus& bus, int deviceVariant, const LutChoice& choic
         BlockRead outcome = BlockRead::kFailed;
         if (!result.stopped &&
             bus.WriteByte(Reg::kTableSelect, static_cast<uint8_t>(LutTableFor(deviceVariant, r))))
-            outcome = ReadEntries(bus, entries, report, done, total);
+            outcome = ReadEntries(bus, entries, watch, done, total);
         if (outcome == BlockRead::kDone) result.tables[r] = entries;
         if (outcome == BlockRead::kStopped) result.stopped = true;
         if (outcome == BlockRead::kFailed && !result.stopped) fail(r);
@@ -101,7 +89,7 @@ LutRead ReadLookUpTables(ChipBus& bus, int deviceVariant, const LutChoice& choic
 }
 
 LutWrite WriteLookUpTables(ChipBus& bus, int deviceVariant, const LutPair& tables,
-                           const LutChoice& choice, bool verify, ToolReport& report) {
+                           const LutChoice& choice, bool verify, const LutWatch& watch) {
     LutWrite result;
     std::array<bool, kLutResistors> written{};
     // In blocks: a table's write counts as its nine blocks, and so does its read-back.
@@ -109,7 +97,7 @@ LutWrite WriteLookUpTables(ChipBus& bus, int deviceVariant, const LutPair& table
     const size_t total = static_cast<size_t>(choice.Count() * kLutBlocks * (verify ? 2 : 1));
     for (int r = 0; r < kLutResistors; ++r) {
         if (!choice.resistor[r]) continue;
-        if (report.StopRequested()) {
+        if (Stopped(watch)) {
             result.stopped = true;
             break;
         }
@@ -117,7 +105,7 @@ LutWrite WriteLookUpTables(ChipBus& bus, int deviceVariant, const LutPair& table
         if (!written[r])
             result.failure += LutTableName(deviceVariant, r) + " could not be written.\n";
         done += kLutBlocks;
-        report.Progress(done, total);
+        Tell(watch, done, total);
     }
     if (!verify || result.stopped) {
         result.confirmed = written;
@@ -125,8 +113,11 @@ LutWrite WriteLookUpTables(ChipBus& bus, int deviceVariant, const LutPair& table
     }
     for (int r = 0; r < kLutResistors; ++r) {
         if (!written[r]) continue;
-        OffsetProgress progress(report, done, total);
-        LutRead back = ReadLookUpTables(bus, deviceVariant, LutChoice::Only(r), progress);
+        // The read-back's progress continues the write's.
+        LutWatch backWatch{watch.stopRequested, [&, offset = done](size_t read, size_t) {
+                               Tell(watch, offset + read, total);
+                           }};
+        LutRead back = ReadLookUpTables(bus, deviceVariant, LutChoice::Only(r), backWatch);
         done += kLutBlocks;
         result.stopped = result.stopped || back.stopped;
         if (!back.tables[r]) {

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,7 +15,13 @@
 #include "MemoryMap.h"
 
 class ChipBus;
-class ToolReport;
+
+// What a read or write asks between its blocks (a stop, which ends it there) and tells as it
+// goes (blocks done of the total). Either may be left empty.
+struct LutWatch {
+    std::function<bool()> stopRequested;
+    std::function<void(size_t done, size_t total)> progress;
+};
 
 using LutEntries = std::array<uint8_t, Reg::kLutTemperatureEntries>;
 // Resistor 0's table, then resistor 1's.
@@ -54,10 +62,9 @@ struct LutRead {
 };
 
 // Saves 7Fh, selects each chosen table and reads its entries in 8-byte blocks, then puts 7Fh
-// back. A 7Fh that cannot be read stops the read before anything is selected. The report's stop
-// is asked between blocks; its progress counts blocks.
+// back. A 7Fh that cannot be read stops the read before anything is selected.
 LutRead ReadLookUpTables(ChipBus& bus, int deviceVariant, const LutChoice& choice,
-                         ToolReport& report);
+                         const LutWatch& watch = {});
 
 struct LutDifference {
     int resistor;
@@ -77,7 +84,7 @@ struct LutWrite {
 
 // Writes each chosen table (WriteLookUpTable), then, with `verify`, reads them back and compares.
 LutWrite WriteLookUpTables(ChipBus& bus, int deviceVariant, const LutPair& tables,
-                           const LutChoice& choice, bool verify, ToolReport& report);
+                           const LutChoice& choice, bool verify, const LutWatch& watch = {});
 
 // "Resistor 0 (table 2)"
 std::string LutTableName(int deviceVariant, int resistor);
