@@ -112,18 +112,17 @@ bool Readings(CliSession& s) {
     const auto start = std::chrono::steady_clock::now();
     int failuresInARow = 0;
     bool failed = false;
-    for (long n = 0; !StopRequested() && (!s.args.count || n < *s.args.count); ++n) {
+    StopToken& stop = s.Session().Stop();
+    for (long n = 0; !stop.Requested() && (!s.args.count || n < *s.args.count); ++n) {
         if (n > 0) std::this_thread::sleep_until(start + n * kPeriod);
-        if (StopRequested()) break;
+        if (stop.Requested()) break;
         Reading r;
         if (!Take(s, r)) {
-            if (StopRequested()) break;  // the transfer was refused for the stop, not failed
+            if (stop.Requested()) break;  // the transfer was refused for the stop, not failed
             failed = true;
-            if (s.Board().PortVanished()) {
-                s.Fail("the board's port has gone");
-                return false;
-            }
-            s.Fail("communication error");
+            // In the session's words, as Python's readings() raises them.
+            s.FailedTransfer("reading the converters");
+            if (s.Board().PortVanished()) return false;
             if (++failuresInARow >= kFailuresInARow) {
                 s.Fail(std::to_string(kFailuresInARow) + " readings in a row failed");
                 return false;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "CQVApp.h"
 #include "ConverterReading.h"
 #include "FileTools.h"
 #include "MemoryMap.h"
@@ -109,11 +110,7 @@ BoardSession::BoardSession(std::unique_ptr<EvalBoard> board, const PortMap& port
       putBack_(putBack),
       bus_(*board_, device, Sleep),
       stoppable_(bus_, stop_),
-      resistors_(*board_, Sleep) {
-    app_.SetDefaultWeights();
-    app_.DeviceVariant = variant;
-    app_.SoftwareSlaveAddress = device;
-}
+      resistors_(*board_, Sleep) {}
 
 BoardSession::~BoardSession() { Close(); }
 

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "BoardBus.h"
-#include "CQVApp.h"
 #include "EvalBoard.h"
 #include "Failure.h"
 #include "LutTables.h"
@@ -133,7 +132,6 @@ class BoardSession {
     int variant_;
     uint8_t device_;
     PutBack putBack_;
-    CQVApp app_;
     StopToken stop_;
     BoardBus bus_;
     StoppableBus stoppable_;

@@ -236,7 +236,9 @@ TEST_F(Qv7xExe, MonitorEndsWhenTheBoardHangsUp) {
     sim.HangUpAfter(0);
     ASSERT_TRUE(p->Wait(5s)) << "still running after the board went";
     EXPECT_EQ(p->Status(), 1);
-    EXPECT_TRUE(p->err.ends_with("qv7x: the board's port has gone\n")) << p->err;
+    EXPECT_TRUE(
+        p->err.ends_with("qv7x: the port of the board went away (reading the converters)\n"))
+        << p->err;
 }
 
 TEST_F(Qv7xExe, MonitorEndsAfterTenFailedReadingsInARow) {
@@ -246,6 +248,9 @@ TEST_F(Qv7xExe, MonitorEndsAfterTenFailedReadingsInARow) {
     ASSERT_TRUE(p->Wait(10s)) << "still running with a silent chip";
     EXPECT_EQ(p->Status(), 1);
     EXPECT_EQ(std::count(p->err.begin(), p->err.end(), '\n'), 11) << p->err;
+    EXPECT_TRUE(
+        p->err.starts_with("qv7x: the chip at 0x51 does not answer (reading the converters)\n"))
+        << p->err;
     EXPECT_TRUE(p->err.ends_with("qv7x: 10 readings in a row failed\n")) << p->err;
 }
 
