@@ -378,7 +378,36 @@ difference.)")
                 return d;
             },
             R"(The converters as the Real-time page shows them: temperature_c (degrees Celsius),
-vcc_v and mon1_v to mon4_v (volts). Channels the model lacks are absent.)");
+vcc_v and mon1_v to mon4_v (volts). Channels the model lacks are absent.)")
+        .def(
+            "read_lut",
+            [](Board& b, int resistor) {
+                const int r = Resistor(resistor);
+                LutPair tables{};
+                Run(*b.session,
+                    [&](Failure& f) { return b.session->ReadLut(LutChoice::Only(r), tables, f); });
+                return Bytes(std::vector<uint8_t>(tables[r].begin(), tables[r].end()));
+            },
+            py::arg("resistor"),
+            R"(The resistor's look-up table: 72 positions, for -40 to +102 degrees C in steps of 2
+(80h to C7h of the model's table). 7Fh is put back.)")
+        .def(
+            "write_lut",
+            [](Board& b, int resistor, const py::object& values, bool verify) {
+                const int r = Resistor(resistor);
+                const std::vector<uint8_t> bytes = DataBytes(values);
+                if (bytes.size() != Reg::kLutTemperatureEntries)
+                    throw py::value_error("values must be 72 positions");
+                LutPair tables{};
+                std::copy(bytes.begin(), bytes.end(), tables[r].begin());
+                Run(*b.session, [&](Failure& f) {
+                    return b.session->WriteLut(tables, LutChoice::Only(r), verify, f);
+                });
+            },
+            py::arg("resistor"), py::arg("values"), py::arg("verify") = true,
+            R"(Writes the resistor's 72 positions as a programming file's look-up-table section
+does (7Fh read, the table selected, nine 8-byte blocks, 7Fh put back). With verify, reads them
+back and raises ChipError naming each entry that differs.)");
 }
 
 void BindFiles(py::class_<Board>& board) {

@@ -6,12 +6,17 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstdio>
+#include <deque>
+#include <fstream>
 #include <functional>
 #include <vector>
 
@@ -20,9 +25,12 @@
 #include "CQVPropPage_Eng.h"
 #include "CQVPropPage_File.h"
 #include "CQVPropPage_Memory.h"
+#include "CQVPropPage_RealTime.h"
 #include "CQVPropertySheet.h"
 #include "ConverterReading.h"
 #include "EvalBoard.h"
+#include "LutModel.h"
+#include "LutWindow.h"
 #include "MemoryMap.h"
 #include "TrafficView.h"
 #include "Transactions.h"
@@ -38,7 +46,13 @@ class SilentUi : public UiServices {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
     }
     void CriticalMessage(QWidget* parent, const QString& text) override { Message(parent, text); }
-    QString OpenFileName(QWidget*, const QString&, const QString&) override { return {}; }
+    QString OpenFileName(QWidget*, const QString&, const QString&) override {
+        if (files.empty()) return {};
+        QString next = files.front();
+        files.pop_front();
+        return next;
+    }
+    std::deque<QString> files;  // what the next open dialogs answer
     // "Record..." is given a file in the temporary home; other save dialogs are cancelled.
     QString SaveFileName(QWidget*, const QString& suggested, const QString&, bool) override {
         return suggested.contains("QV7Xrecord") ? suggested : QString();
@@ -172,6 +186,56 @@ bool SaveTraffic(CQVPropertySheet& sheet, sim::BoardSim& board, const QString& p
     return Write(view->grab(), path);
 }
 
+// The look-up tables window: the chip's tables read, a stretch of resistor 0 raised and not yet
+// written, the chip's place from the Real-time poll; then a target line fitted to resistor 1
+// through a characterisation that cannot reach its top.
+bool SaveLookUpTables(CQVPropertySheet& sheet, sim::BoardSim& board, SilentUi& ui,
+                      const QString& folder, int variant) {
+    for (int e = 0; e < Reg::kLutTemperatureEntries; ++e) {
+        const double t = LutTemperature(e);
+        board.PokeTable(
+            LutTableFor(variant, 0), LutAddress(e),
+            static_cast<uint8_t>(std::lround(200 - 0.012 * (t - 30) * (t - 30) - t / 2)));
+        board.PokeTable(LutTableFor(variant, 1), LutAddress(e),
+                        static_cast<uint8_t>(std::lround(60 + 1.1 * (t + 40))));
+    }
+    sheet.OpenLookUpTables();
+    LutWindow* win = sheet.LookUpTables();
+    win->findChild<QPushButton*>("read")->click();
+    QTableView* table = win->Table();
+    table->selectionModel()->select(QItemSelection(table->model()->index(38, LutModel::kR0),
+                                                   table->model()->index(48, LutModel::kR0)),
+                                    QItemSelectionModel::ClearAndSelect);
+    table->scrollTo(table->model()->index(36, LutModel::kR0), QAbstractItemView::PositionAtTop);
+    win->findChild<QLineEdit*>("offset")->setText("25");
+    win->findChild<QPushButton*>("addOffset")->click();
+    // The chip at 31.5 degrees C: the Real-time page's poll puts it on the chart.
+    board.PokeLower(0x60, 0x1F);
+    sheet.Tabs()->setCurrentWidget(&sheet.RealTime());
+    ui.TickRunningTimers();
+    QApplication::processEvents();
+    bool ok = Write(win->grab(), folder + "/lut-edit.png");
+
+    const QString characterisation = QDir::tempPath() + "/qv7x-characterisation.csv";
+    std::ofstream c(characterisation.toStdString());
+    c << "position,ohms\n";
+    for (int p = 0; p <= 255; p += 15) c << p << "," << 480 + 38.5 * p + 0.02 * p * p << "\n";
+    c.close();
+    ui.files.push_back(characterisation);
+    win->findChild<QPushButton*>("characterisation")->click();
+    const char* line[4][2] = {
+        {"lineT1", "-40"}, {"lineV1", "2500"}, {"lineT2", "102"}, {"lineV2", "12500"}};
+    for (auto& [box, text] : line) win->findChild<QLineEdit*>(box)->setText(text);
+    win->findChild<QPushButton*>("targetLine")->click();
+    win->findChild<QComboBox*>("fitResistor")->setCurrentIndex(1);
+    win->findChild<QPushButton*>("fit")->click();
+    table->clearSelection();
+    QApplication::processEvents();
+    ok = ok && Write(win->grab(), folder + "/lut-fit.png");
+    QFile::remove(characterisation);
+    return ok;
+}
+
 // The engineering page during "Cycle EE", with Stop and the progress bar: the picture is taken
 // at a pause of the 420th cycle, then the run is stopped.
 bool SaveCycling(CQVPropertySheet& sheet, SilentUi& ui, const QString& path) {
@@ -233,7 +297,8 @@ int main(int argc, char** argv) {
         Save(sheet, ui, "Real-time", folder + "/realtime.png",
              [&](QWidget* page) { FillTrend(page, board, link, app); }) &&
 
-        SaveTraffic(sheet, board, folder + "/traffic.png");
+        SaveTraffic(sheet, board, folder + "/traffic.png") &&
+        SaveLookUpTables(sheet, board, ui, folder, variant);
     // Shown last, so that the other pictures keep the six tabs a user sees by default.
     sheet.ShowEngineeringTab();
     ok = ok && Save(sheet, ui, "Eng", folder + "/eng.png", Click("unlockRead")) &&

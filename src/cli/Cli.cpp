@@ -31,8 +31,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return ExitStatus::kUsage;
     }
     static const std::map<std::string, int (*)(CliSession&)> run = {
-        {"scan", RunScan}, {"status", RunStatus},   {"get", RunGet},        {"set", RunSet},
-        {"dump", RunDump}, {"program", RunProgram}, {"monitor", RunMonitor}};
+        {"scan", RunScan}, {"status", RunStatus},   {"get", RunGet},         {"set", RunSet},
+        {"dump", RunDump}, {"program", RunProgram}, {"monitor", RunMonitor}, {"lut", RunLut}};
     CliSession session(parsed, out, err);
     const int status = run.at(parsed.command)(session);
     session.Finish();

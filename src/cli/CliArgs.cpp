@@ -39,6 +39,17 @@ const std::map<std::string, CommandHelp>& Commands() {
           "aligned groups of eight addresses, 20 ms apart (the EEPROM's write time). --table N\n"
           "as for get. --dry-run prints what would be written and sends nothing to the board.\n"
           "--verify reads the bytes back and fails with exit status 1 when they differ.\n"}},
+        {"lut",
+         {{"--resistor", "--json", "--verify"},
+          "usage: qv7x lut get [--resistor 0|1] [--json]\n"
+          "       qv7x lut set [--resistor 0|1] [--verify] FILE\n"
+          "The resistor look-up tables: 72 positions each, for -40 to +102 degrees C in steps of\n"
+          "2 (80h to C7h of the model's tables). get prints them as CSV (temperature_c,r0,r1),\n"
+          "which set takes back; --json: {\"model\": \"QV7A\", \"tables\": [{\"resistor\": 0,\n"
+          "\"table\": 2, \"positions\": [...]}]}. set writes the tables a CSV (a name ending in\n"
+          ".csv) or a programming or dump file holds, as 'qv7x program' writes their sections;\n"
+          "--verify reads them back and fails with exit status 1 naming each entry that differs.\n"
+          "--resistor takes only that resistor's table.\n"}},
         {"dump",
          {{"-o", "--hex", "--json"},
           "usage: qv7x dump [AREA...] [-o FILE] [--hex | --json]\n"
@@ -79,7 +90,7 @@ const char* kGeneralHelp =
     "usage: qv7x [-p PATH] [--model MODEL] [--address ADDR] [-v] COMMAND [ARGS]\n"
     "Reads and writes a QV7x chip on its evaluation board from the command line.\n"
     "\n"
-    "Commands: scan, get, set, dump, program, monitor, status ('qv7x COMMAND --help').\n"
+    "Commands: scan, get, set, dump, program, lut, monitor, status ('qv7x COMMAND --help').\n"
     "\n"
     "  -p, --port PATH   the board's serial device, asked at once (so is each device of\n"
     "                    QV7X_PORTS); without either, COM1 to COM9 are searched as the\n"
@@ -150,8 +161,8 @@ class Parser {
             return true;
         }
         if (name == "-p") name = "--port";
-        static const std::set<std::string> valued = {"--port", "--model",  "--address", "--table",
-                                                     "-o",     "--output", "--count"};
+        static const std::set<std::string> valued = {
+            "--port", "--model", "--address", "--table", "-o", "--output", "--count", "--resistor"};
         if (valued.count(name)) {
             std::string value;
             if (inlineValue) {
@@ -195,6 +206,9 @@ class Parser {
         } else if (name == "--table") {
             if (!ParseNumber(value, 0, 255, number)) return Bad(error, "bad table " + value);
             out_.table = static_cast<int>(number);
+        } else if (name == "--resistor") {
+            if (!ParseNumber(value, 0, 1, number)) return Bad(error, "bad resistor " + value);
+            out_.resistor = static_cast<int>(number);
         } else if (name == "-o") {
             out_.output = value;
         } else if (name == "--count") {

@@ -17,14 +17,15 @@ struct CliArgs {
     bool version = false;  // --version: the name and version, nothing else
     bool verbose = false;  // what was done, on stdout; the status lines on stderr
     // Subcommand options.
-    std::optional<int> table;   // get, set: --table N
-    std::string output;         // dump: -o FILE
-    bool hex = false;           // dump: --hex
-    bool csv = false;           // monitor: --csv
-    std::optional<long> count;  // monitor: --count N
-    bool json = false;          // scan, status, get, dump, monitor: --json
-    bool dryRun = false;        // set, program: --dry-run
-    bool verify = false;        // set: --verify
+    std::optional<int> table;     // get, set: --table N
+    std::optional<int> resistor;  // lut: --resistor 0|1
+    std::string output;           // dump: -o FILE
+    bool hex = false;             // dump: --hex
+    bool csv = false;             // monitor: --csv
+    std::optional<long> count;    // monitor: --count N
+    bool json = false;            // scan, status, get, dump, monitor: --json
+    bool dryRun = false;          // set, program: --dry-run
+    bool verify = false;          // set, lut set: --verify
 };
 
 // False with a one-line reason (without the program name) when the line is not understood.

@@ -60,3 +60,4 @@ int RunSet(CliSession& session);
 int RunDump(CliSession& session);
 int RunProgram(CliSession& session);
 int RunMonitor(CliSession& session);
+int RunLut(CliSession& session);

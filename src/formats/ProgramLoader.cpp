@@ -7,6 +7,7 @@
 #include "ChipBus.h"
 #include "DataLine.h"
 #include "LineReader.h"
+#include "LutTables.h"
 #include "MemoryMap.h"
 #include "ToolReport.h"
 
@@ -14,7 +15,6 @@ namespace {
 
 constexpr uint32_t kLutFirst = Reg::kLutFirst;
 constexpr uint32_t kLutEnd = kLutFirst + Reg::kLutTemperatureEntries;  // 200: one past 199
-constexpr size_t kBlock = 8;  // one aligned group of EEPROM addresses
 // A section the user stopped; no code of the file format.
 constexpr int kStopped = -1;
 
@@ -160,7 +160,7 @@ int ProgramLoader::ByteBlock(const SectionSpec& section, LineReader& lines, std:
 int ProgramLoader::LookUpTableBlock(const SectionSpec& section, LineReader& lines,
                                     std::string& line) {
     const int base = section.codeBase;
-    std::array<uint8_t, Reg::kLutTemperatureEntries> entries{};
+    LutEntries entries{};
     uint32_t expected = kLutFirst;
     do {
         DataLine d;
@@ -172,24 +172,7 @@ int ProgramLoader::LookUpTableBlock(const SectionSpec& section, LineReader& line
     } while (NextBlockLine(lines, line));
     if (expected < kLutEnd) return base + SectionError::kLutShort;
     if (!bus_.Present()) return base + SectionError::kLutNoBoard;
-    return ProgramLookUpTable(section, entries);
-}
-
-int ProgramLoader::ProgramLookUpTable(const SectionSpec& section,
-                                      const std::array<uint8_t, 72>& entries) {
-    uint8_t saved = 0;
-    const bool haveSaved = bus_.ReadByte(Reg::kTableSelect, saved);
-    const bool selected = bus_.WriteByte(Reg::kTableSelect, static_cast<uint8_t>(section.table));
-    bool ok = haveSaved && selected;
-    // After a selection that failed, the entries would land in whichever table is selected.
-    for (size_t first = 0; selected && first < entries.size(); first += kBlock) {
-        std::vector<uint8_t> block(entries.begin() + first, entries.begin() + first + kBlock);
-        ok = bus_.Write(static_cast<uint8_t>(kLutFirst + first), block) && ok;
-        bus_.Pause(kEepromWriteMs);
-    }
-    // Put back only a selection that was really read.
-    if (haveSaved) ok = bus_.WriteByte(Reg::kTableSelect, saved) && ok;
-    return ok ? 0 : section.codeBase + SectionError::kLutBus;
+    return WriteLookUpTable(bus_, section.table, entries) ? 0 : base + SectionError::kLutBus;
 }
 
 void ProgramLoader::Report(const SectionSpec& section, int code) {

@@ -2,7 +2,6 @@
 // and reported on its own; an error in one section does not stop the next.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -48,7 +47,6 @@ class ProgramLoader {
     bool FindFirstDataLine(LineReader& lines, std::string& line);
     int ByteBlock(const SectionSpec& section, LineReader& lines, std::string& line);
     int LookUpTableBlock(const SectionSpec& section, LineReader& lines, std::string& line);
-    int ProgramLookUpTable(const SectionSpec& section, const std::array<uint8_t, 72>& entries);
     void Report(const SectionSpec& section, int code);
     void SelectTable(const SectionSpec& section);
     void RestoreSelection();

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "LutTables.h"
 #include "MemoryMap.h"
 #include "TextFile.h"
 
@@ -19,12 +20,9 @@ struct TemplatePart {
 std::string TableName(int table) { return "Table " + std::to_string(table); }
 
 std::string LookUpTable(int table, int resistor) {
-    std::string text = "\r\n" + TableName(table) + "\t\tResistor " + std::to_string(resistor) +
-                       "\r\nAddress(dec)\tData(dec)\t\tTemp(deg C)\r\n";
-    for (int address = Reg::kLutFirst; address <= Reg::kLutLastTemperature; ++address)
-        text += std::to_string(address) + "\t255\t\t" +
-                std::to_string(LutEntryTemperature(static_cast<uint8_t>(address))) + "\r\n";
-    return text;
+    LutEntries entries;
+    entries.fill(0xFF);
+    return LookUpTableSection(table, resistor, entries);
 }
 
 std::vector<TemplatePart> Parts(int deviceVariant) {
@@ -44,6 +42,23 @@ std::vector<TemplatePart> Parts(int deviceVariant) {
 }
 
 }  // namespace
+
+std::string LookUpTableSection(int table, int resistor, const LutEntries& entries) {
+    std::string text = "\r\n" + TableName(table) + "\t\tResistor " + std::to_string(resistor) +
+                       "\r\nAddress(dec)\tData(dec)\t\tTemp(deg C)\r\n";
+    for (int entry = 0; entry < Reg::kLutTemperatureEntries; ++entry)
+        text += std::to_string(LutAddress(entry)) + "\t" + std::to_string(entries[entry]) + "\t\t" +
+                std::to_string(LutTemperature(entry)) + "\r\n";
+    return text;
+}
+
+std::string LookUpTablesFileText(int deviceVariant, const LutPair& tables) {
+    std::string text = kTitle;
+    for (int resistor = 0; resistor < kLutResistors; ++resistor)
+        text +=
+            LookUpTableSection(LutTableFor(deviceVariant, resistor), resistor, tables[resistor]);
+    return text;
+}
 
 std::string TemplateText(int deviceVariant) {
     std::string text = kTitle;

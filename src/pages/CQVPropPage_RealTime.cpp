@@ -296,6 +296,7 @@ void CQVPropPage_RealTime::Poll() {
         const MonitorReading taken = MonitorReadingOf(reading, block.bytes, table.bytes);
         trend_->Add(now, taken);
         Record(now, taken);
+        emit Polled(reading.temperature, table.bytes[0], table.bytes[1], table.bytes[2]);
     } else {
         trend_->AddFailed(now);
         Record(now, std::nullopt);

@@ -46,6 +46,9 @@ class CQVPropPage_RealTime : public QVPropertyPage {
     // The recording started, stopped, paused, resumed or wrote a row: what the window shows on
     // every tab, empty when no recording is on.
     void RecordingChanged(const QString& indicator);
+    // Each poll that read both the converters and 81h to 83h, with what it read: windows that
+    // follow the chip take it from here instead of asking the chip again.
+    void Polled(double temperature, uint8_t tempIndex, uint8_t resistor0, uint8_t resistor1);
 
   protected:
     void OnInitDialog() override;

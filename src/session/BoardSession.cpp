@@ -306,6 +306,42 @@ bool BoardSession::Program(const std::string& path, ToolReport* report,
     return false;
 }
 
+LutWatch BoardSession::StopWatch() {
+    return {[this] { return stop_.Requested(); }, nullptr};
+}
+
+bool BoardSession::ReadLut(const LutChoice& choice, LutPair& tables, Failure& failure) {
+    std::lock_guard lock(mutex_);
+    if (!Usable(failure) || !KnowTableSelect(failure)) return false;
+    const LutRead read = ReadLookUpTables(stoppable_, variant_, choice, StopWatch());
+    for (int r = 0; r < kLutResistors; ++r) {
+        if (!choice.resistor[r]) continue;
+        if (!read.tables[r])
+            return Explain(failure, "reading the look-up table of resistor " + std::to_string(r));
+        tables[r] = *read.tables[r];
+    }
+    if (read.notRestored) return Explain(failure, "putting the table select back");
+    return true;
+}
+
+bool BoardSession::WriteLut(const LutPair& tables, const LutChoice& choice, bool verify,
+                            Failure& failure) {
+    std::lock_guard lock(mutex_);
+    if (!Usable(failure) || !KnowTableSelect(failure)) return false;
+    const LutWrite w = WriteLookUpTables(stoppable_, variant_, tables, choice, verify, StopWatch());
+    if (w.stopped) return failure.Set(Fault::kStopped, "stopped (writing the look-up tables)");
+    if (!w.differences.empty()) {
+        std::string text = "the look-up tables read back differ:";
+        for (const LutDifference& d : w.differences) text += " " + LutDifferenceText(d) + ";";
+        text.pop_back();
+        return failure.Set(Fault::kChip, text);
+    }
+    for (int r = 0; r < kLutResistors; ++r)
+        if (choice.resistor[r] && !w.confirmed[r])
+            return Explain(failure, "writing the look-up table of resistor " + std::to_string(r));
+    return true;
+}
+
 bool BoardSession::ManualCalled(Failure& failure) {
     if (!Usable(failure)) return false;
     if (inManual_) return true;

@@ -18,6 +18,7 @@
 #include "ConverterReading.h"
 #include "EvalBoard.h"
 #include "Failure.h"
+#include "LutTables.h"
 #include "ManualResistors.h"
 #include "MemoryDump.h"
 #include "StopToken.h"
@@ -93,6 +94,13 @@ class BoardSession {
     bool Program(const std::string& path, ToolReport* report, std::vector<std::string>& written,
                  Failure& failure);
 
+    // The chosen resistors' look-up tables (LutTables), 7Fh saved and put back; a table is filled
+    // only when the whole of it was read, and any table not read is a failure.
+    bool ReadLut(const LutChoice& choice, LutPair& tables, Failure& failure);
+    // Writes the chosen tables as a programming file's look-up-table section does; with `verify`
+    // reads them back, and every entry that differs is named in a kChip failure.
+    bool WriteLut(const LutPair& tables, const LutChoice& choice, bool verify, Failure& failure);
+
     // Manual resistor control, as on the Manual Resistor Control page.
     struct ResistorState {
         std::array<uint8_t, ManualResistors::kCount> positions{};
@@ -118,6 +126,8 @@ class BoardSession {
     // Reads 7Fh once, before the first call that may change it, when the session puts it back.
     bool KnowTableSelect(Failure& failure);
     bool ManualCalled(Failure& failure);
+    // The look-up tables' reads and writes end at a stop between their blocks.
+    LutWatch StopWatch();
 
     std::mutex mutex_;
     PortMap ports_;

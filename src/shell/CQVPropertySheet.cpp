@@ -17,6 +17,7 @@
 #include "CQVPropPage_Memory.h"
 #include "CQVPropPage_RealTime.h"
 #include "CQVPropPage_Resistor.h"
+#include "LutWindow.h"
 #include "MemoryMap.h"
 #include "ProgramIcon.h"
 #include "TrafficView.h"
@@ -62,9 +63,17 @@ CQVPropertySheet::CQVPropertySheet(PageContext context, QWidget* parent)
                 recording->setText(text);
                 recording->setVisible(!text.isEmpty());
             });
+    auto* tables = new QPushButton("Look-up tables...");
+    tables->setObjectName("lookUpTables");
+    tables->setAutoDefault(false);
+    tables->setToolTip("The resistor look-up tables as curves (Ctrl+L)");
+    connect(tables, &QPushButton::clicked, this, &CQVPropertySheet::OpenLookUpTables);
+    connect(new QShortcut(QKeySequence("Ctrl+L"), this), &QShortcut::activated, this,
+            &CQVPropertySheet::OpenLookUpTables);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(recording);
     buttons->addStretch();
+    buttons->addWidget(tables);
     buttons->addWidget(traffic);
     buttons->addWidget(exit_);
     auto* layout = new QVBoxLayout(this);
@@ -101,6 +110,18 @@ void CQVPropertySheet::OpenTraffic() {
     traffic_->show();
     traffic_->raise();
     traffic_->activateWindow();
+}
+
+void CQVPropertySheet::OpenLookUpTables() {
+    if (!lookUpTables_) {
+        lookUpTables_ = new LutWindow(context_, this);
+        // The marker of where the chip is comes from the Real-time page's own poll.
+        connect(realTime_.get(), &CQVPropPage_RealTime::Polled, lookUpTables_,
+                &LutWindow::OnPolled);
+    }
+    lookUpTables_->show();
+    lookUpTables_->raise();
+    lookUpTables_->activateWindow();
 }
 
 QVPropertyPage* CQVPropertySheet::CurrentPage() const {

@@ -19,6 +19,7 @@ class CQVPropPage_File;
 class CQVPropPage_RealTime;
 class CQVPropPage_Eng;
 class TrafficView;
+class LutWindow;
 
 class CQVPropertySheet : public QDialog {
     Q_OBJECT
@@ -31,6 +32,9 @@ class CQVPropertySheet : public QDialog {
     // The board traffic window, made when first opened (nullptr before). It changes no tab.
     TrafficView* Traffic() const { return traffic_; }
     void OpenTraffic();
+    // The look-up tables window, made when first opened (nullptr before). It changes no tab.
+    LutWindow* LookUpTables() const { return lookUpTables_; }
+    void OpenLookUpTables();
     QVPropertyPage* CurrentPage() const;
 
     CQVPropPage_General& General() { return *general_; }
@@ -69,7 +73,8 @@ class CQVPropertySheet : public QDialog {
     QTabWidget* tabs_;
     QPushButton* exit_;
     PageContext context_;
-    TrafficView* traffic_ = nullptr;  // a child of the sheet
+    TrafficView* traffic_ = nullptr;     // a child of the sheet
+    LutWindow* lookUpTables_ = nullptr;  // a child of the sheet
     int current_ = -1;
     bool reverting_ = false;
 };

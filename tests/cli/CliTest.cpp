@@ -321,3 +321,44 @@ TEST_F(CliTest, EveryCommandHasItsHelp) {
     EXPECT_EQ(general.out.find("page"), std::string::npos) << general.out;
     EXPECT_NE(general.out.find("Exit status"), std::string::npos);
 }
+
+// lut get prints the CSV that lut set takes back; set writes what Fill Device writes and, with
+// --verify, names the entry that reads back wrong.
+TEST_F(CliTest, LutGetPrintsTheTablesAndLutSetWritesThemBack) {
+    for (int e = 0; e < Reg::kLutTemperatureEntries; ++e) {
+        sim.PokeTable(2, static_cast<uint8_t>(0x80 + e), static_cast<uint8_t>(e));
+        sim.PokeTable(3, static_cast<uint8_t>(0x80 + e), static_cast<uint8_t>(200 - e));
+    }
+    sim.PokeLower(Reg::kTableSelect, 0x01);
+    Outcome got = Qv7x({"lut", "get"});
+    ASSERT_EQ(got.status, 0) << got.err;
+    EXPECT_TRUE(got.out.starts_with("temperature_c,r0,r1\n-40,0,200\n-38,1,199\n")) << got.out;
+    EXPECT_TRUE(got.out.ends_with("\n102,71,129\n")) << got.out;
+    EXPECT_EQ(sim.PeekLower(Reg::kTableSelect), 0x01);
+
+    Outcome json = Qv7x({"lut", "get", "--resistor", "1", "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_TRUE(json.out.starts_with(
+        "{\"model\":\"QV7A\",\"tables\":[{\"resistor\":1,\"table\":3,\"positions\":[200,199,"))
+        << json.out;
+
+    const auto csv = home.Path() / "tables.csv";
+    std::string text = got.out;
+    text.replace(text.find("-38,1,199"), 9, "-38,9,199");
+    WriteAll(csv, text);
+    sim.ClearTraffic();
+    Outcome set = Qv7x({"lut", "set", "--verify", csv.string()});
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(sim.PeekTable(2, 0x81), 9);
+    EXPECT_EQ(sim.PeekTable(3, 0xC7), 129);
+    EXPECT_EQ(sim.PeekLower(Reg::kTableSelect), 0x01);
+
+    sim.SetReadCorruption(0x81, 0x02);
+    Outcome bad = Qv7x({"lut", "set", "--verify", "--resistor", "0", csv.string()});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err,
+              "qv7x: the look-up tables read back differ: Resistor 0 at 81h (-38 °C): wrote 9, "
+              "read 11\n");
+    EXPECT_EQ(Qv7x({"lut", "get", "--verify"}).status, 2);
+    EXPECT_EQ(Qv7x({"lut", "set"}).status, 2);
+}

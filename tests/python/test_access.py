@@ -147,3 +147,18 @@ def test_7fh_is_put_back_after_a_with_block_that_raises(sim):
             raise RuntimeError("the script failed")
     with qv7x.Board(port=sim.port) as board:
         assert board.read(TABLE_SELECT) == b"\x03"
+
+
+def test_a_look_up_table_written_reads_back(board):
+    board.write(TABLE_SELECT, 0x01)
+    values = bytes(range(100, 172))
+    board.write_lut(1, values)
+    assert board.read_lut(1) == values
+    assert board.read(0x80, 72, table=3) == values
+    assert board.read(TABLE_SELECT) == b"\x01"
+    board.write_lut(0, list(range(72)), verify=False)
+    assert board.read_lut(0) == bytes(range(72))
+    with pytest.raises(ValueError, match="resistor"):
+        board.read_lut(2)
+    with pytest.raises(ValueError, match="72"):
+        board.write_lut(0, b"\x00" * 71)

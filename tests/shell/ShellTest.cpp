@@ -98,13 +98,13 @@ TEST_F(Shell, SixTabsInOrderAndTheEngineeringPageNeverShown) {
 TEST_F(Shell, ExitButtonAndNoCancel) {
     Open();
     EXPECT_EQ(sheet->ExitButton()->text(), "Exit");
-    // The sheet's own buttons are those outside the pages: "Exit" and the traffic window's
-    // opener beside it, and no Cancel.
+    // The sheet's own buttons are those outside the pages: "Exit" and the look-up tables' and
+    // traffic windows' openers beside it, and no Cancel.
     QStringList sheetButtons;
     for (auto* button : sheet->findChildren<QAbstractButton*>())
         if (button->isVisible() && !sheet->Tabs()->isAncestorOf(button))
             sheetButtons << button->text();
-    EXPECT_EQ(sheetButtons, (QStringList{"Board traffic...", "Exit"}));
+    EXPECT_EQ(sheetButtons, (QStringList{"Look-up tables...", "Board traffic...", "Exit"}));
     sheet->ExitButton()->click();
     EXPECT_EQ(sheet->result(), QDialog::Accepted);
     EXPECT_FALSE(sheet->isVisible());
