@@ -15,6 +15,7 @@
 #include "CQVPropertySheet.h"
 #include "RecordingUi.h"
 #include "SheetFixture.h"
+#include "TempHome.h"
 
 namespace {
 
@@ -116,6 +117,30 @@ TEST_F(Shell, AddressesAreSetByTheTimeAnotherTabCanBeChosen) {
     EXPECT_EQ(app.SoftwareSlaveAddress, 0xA2);
     EXPECT_EQ(app.AuxDeviceAddress, 0xA0);
     EXPECT_EQ(ChooseTab("File"), "File");
+}
+
+// A change of tab that passes no input filter (a screen reader's "press" on a tab) is refused
+// during a run as a click is: the run's page stays, and no other page's traffic mixes in.
+TEST_F(Shell, NoChangeOfTabDuringARunHoweverItComes) {
+    TempHome home;  // the log's folder
+    Open();
+    sheet->ShowEngineeringTab();
+    ASSERT_EQ(ChooseTab("Eng"), "Eng");
+    Find<QLineEdit>(&sheet->Eng(), "logSamples")->setText("2");
+    Find<QLineEdit>(&sheet->Eng(), "logDelay")->setText("10");
+    int pauses = 0;
+    QString during;
+    ui.onPause = [&](int) {
+        if (pauses++ > 0) return;
+        sheet->Tabs()->setCurrentIndex(0);
+        during = sheet->Tabs()->tabText(sheet->Tabs()->currentIndex());
+    };
+    Find<QPushButton>(&sheet->Eng(), "logTemp")->click();
+    ui.onPause = nullptr;
+    ASSERT_GT(pauses, 0) << "the logger never paused";
+    EXPECT_EQ(during, "Eng");
+    EXPECT_EQ(Find<QLineEdit>(&sheet->Eng(), "status")->text(), " Done.");
+    EXPECT_EQ(ChooseTab("General"), "General") << "after the run the tab changes as usual";
 }
 
 TEST(StartUp, NoPortsRunsInEmulationAsQV7AAfterEscape) {
