@@ -199,15 +199,18 @@ std::unique_ptr<UiTimer> QtUiServices::CreateTimer(std::function<void()> tick) {
     return std::make_unique<QtUiTimer>(*this, std::move(tick));
 }
 
-void QtUiServices::RunBegan(QWidget* window, QAbstractButton* stop) {
+void QtUiServices::BeginRun(QWidget* window, QAbstractButton* stop) {
+    if (!Run().Begin(stop != nullptr)) return;
     gate_ = std::make_unique<RunInputGate>(*this, window, stop);
     qApp->installEventFilter(gate_.get());
     served_ = Clock::now();
 }
 
-void QtUiServices::RunEnded() {
+void QtUiServices::EndRun() {
+    if (!Run().End()) return;
     // Input the person gave during the run was refused as it came; none is left to act later.
     gate_.reset();
+    Run().FinishAfterRun();
 }
 
 void QtUiServices::KeepAlive() {

@@ -33,9 +33,8 @@ class QtUiServices : public UiServices {
 
     static constexpr std::chrono::milliseconds kServeEvery{50};
 
-  protected:
-    void RunBegan(QWidget* window, QAbstractButton* stop) override;
-    void RunEnded() override;
+    void BeginRun(QWidget* window, QAbstractButton* stop) override;
+    void EndRun() override;
 
   private:
     void Wait(int milliseconds, bool endsOnStop);

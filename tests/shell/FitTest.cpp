@@ -8,7 +8,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -20,6 +19,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include "LaptopScreen.h"
 #include "QVPropertyPage.h"
 #include "QtUiServices.h"
 #include "SheetFixture.h"
@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr QSize kScreen{1280, 720};
+constexpr QSize kScreen = kLaptopScreen;
 // What a desktop keeps for itself: a panel and the window's title bar (about 70 pixels on the
 // common desktops) and a frame.
 constexpr QSize kDecoration{16, 80};
@@ -156,16 +156,8 @@ INSTANTIATE_TEST_SUITE_P(Sheet, Fit, ::testing::Bool(), [](const auto& info) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir dir;
-    QFile config(dir.filePath("screen.json"));
-    if (!config.open(QIODevice::WriteOnly)) return 1;
-    config.write(QStringLiteral(R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": %1, )"
-                                R"("height": %2, "logicalDpi": 96, "dpr": 1}]})")
-                     .arg(kScreen.width())
-                     .arg(kScreen.height())
-                     .toUtf8());
-    config.close();
-    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config.fileName()).toLocal8Bit());
+    QTemporaryDir folder;
+    if (!UseLaptopScreen(folder.path())) return 1;
     QApplication app(argc, argv);
     QApplication::setApplicationName("QV7x Evaluation Software");
     UseProgramNotation();
