@@ -31,11 +31,14 @@
 #include "EvalBoard.h"
 #include "LutModel.h"
 #include "LutWindow.h"
+#include "LaptopScreen.h"
 #include "MemoryMap.h"
+#include "QtUiServices.h"
 #include "TrafficView.h"
 #include "Transactions.h"
 #include "TrendPlot.h"
 #include "UiServices.h"
+#include "WindowPlacement.h"
 
 namespace {
 
@@ -256,9 +259,12 @@ bool SaveCycling(CQVPropertySheet& sheet, SilentUi& ui, const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window as it opens on a laptop's screen.
+    QTemporaryDir screen;
+    if (!UseLaptopScreen(screen.path())) return 1;
     QApplication qt(argc, argv);
     QApplication::setApplicationName("QV7x Evaluation Software");
+    UseProgramNotation();
     QString folder = argc > 1 ? argv[1] : "docs";
     QDir().mkpath(folder);
 
@@ -279,7 +285,7 @@ int main(int argc, char** argv) {
     app.DeviceVariant = variant;
     SilentUi ui;
     CQVPropertySheet sheet(PageContext{app, link, ui});
-    sheet.show();
+    sheet.show();  // at its preferred size within the screen, as the program opens it
     // The File page dumps into a home of its own, so that nothing lands in the user's.
     QTemporaryDir home(QDir::tempPath() + "/home-XXXXXX");
     qputenv("HOME", home.path().toLocal8Bit());
@@ -301,6 +307,7 @@ int main(int argc, char** argv) {
         SaveLookUpTables(sheet, board, ui, folder, variant);
     // Shown last, so that the other pictures keep the six tabs a user sees by default.
     sheet.ShowEngineeringTab();
+    PlaceAtPreferredSize(sheet);  // as qv7x-eval --engineering opens
     ok = ok && Save(sheet, ui, "Eng", folder + "/eng.png", Click("unlockRead")) &&
          SaveCycling(sheet, ui, folder + "/eng-cycle.png");
     // Hours of history in a window of its own, whose plot holds nothing yet.

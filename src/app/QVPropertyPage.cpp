@@ -9,6 +9,9 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include "CQVApp.h"
 #include "Conversions.h"
@@ -25,6 +28,26 @@ class QVPropertyPage::KeepAlive : public BoardObserver {
   private:
     UiServices& ui_;
 };
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Scrolls the page's contents only when the window is smaller than they are; its preferred size
+// is theirs, so the window opens showing them whole where the screen has the room.
+class ContentsScroll : public QScrollArea {
+  public:
+    ContentsScroll() {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+    }
+    QSize sizeHint() const override {
+        return widget() ? widget()->sizeHint().expandedTo(widget()->minimumSizeHint())
+                        : QScrollArea::sizeHint();
+    }
+};
+
+}  // namespace
 
 QVPropertyPage::QVPropertyPage(PageContext context, QString title)
     : context_(context),
@@ -65,6 +88,25 @@ void QVPropertyPage::FocusRefusedBox() {
     refusedBox_->selectAll();
 }
 
+void QVPropertyPage::ScrollContents() {
+    QLayout* contents = layout();
+    if (!contents || findChild<ContentsScroll*>()) return;
+    if (footer_) contents->removeWidget(footer_);
+    // The contents are made children of the page first, so that moving them keeps their place
+    // in the focus order.
+    auto* scroll = new ContentsScroll;
+    scroll->setParent(this);
+    auto* body = new QWidget(scroll);
+    body->setLayout(contents);  // takes the page's layout and its widgets
+    scroll->setWidget(body);
+    scroll->viewport()->setAutoFillBackground(false);
+    body->setAutoFillBackground(false);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(scroll, 1);
+    if (footer_) page->addWidget(footer_);
+}
+
 void QVPropertyPage::BindText(QLineEdit* box, QString* field) {
     bindings_.push_back({[=] {
                              *field = box->text();
@@ -94,15 +136,15 @@ void QVPropertyPage::BindWhole(QLineEdit* box, int* field) {
 }
 
 void QVPropertyPage::BindReal(QLineEdit* box, double* field) {
-    bindings_.push_back({[=, this] {
-                             if (!ParseTypedReal(box->text().toStdString(), *field))
-                                 return Refuse(box, "Please enter a number.");
-                             // a comma typed out of habit is shown back as the point it stood for
-                             if (box->text().contains(','))
-                                 box->setText(box->text().replace(',', '.'));
-                             return true;
-                         },
-                         [=] { box->setText(QString::fromStdString(FormatReal(*field))); }});
+    bindings_.push_back(
+        {[=, this] {
+             if (!ParseTypedReal(box->text().toStdString(), *field, DesktopWritesDecimalComma()))
+                 return Refuse(box, "Please enter a number.");
+             // a comma typed out of habit is shown back as the point it stood for
+             if (box->text().contains(',')) box->setText(box->text().replace(',', '.'));
+             return true;
+         },
+         [=] { box->setText(QString::fromStdString(FormatReal(*field))); }});
 }
 
 void QVPropertyPage::BindCheck(QCheckBox* box, int* field) {
@@ -155,10 +197,13 @@ QPushButton* QVPropertyPage::ActionButton(const QString& caption, const QString&
 void QVPropertyPage::RunAction(const std::function<void()>& handler, bool stoppable) {
     if (Ui().Running()) return;
     ShowRunControls(stoppable);
+    runStart_ = Clock::now();
+    if (everySecond_) everySecond_->start();
     Ui().BeginRun(window(), stoppable ? stop_ : nullptr);
     Board().AddObserver(keepAlive_.get());
     handler();
     Board().RemoveObserver(keepAlive_.get());
+    if (everySecond_) everySecond_->stop();
     ShowRunControls(false);
     Ui().EndRun();
 }
@@ -171,12 +216,21 @@ QWidget* QVPropertyPage::RunControls() {
     row->setContentsMargins(0, 0, 0, 0);
     progress_ = new QProgressBar;
     progress_->setObjectName("progress");
+    count_ = new QLabel;
+    count_->setObjectName("progressCount");
+    // Room for a long count from the start: the boxes beside it do not move as it grows.
+    count_->setMinimumWidth(
+        count_->fontMetrics().horizontalAdvance("99999 of 100000 samples, about 23 h 59 min left"));
+    // The time left counts down between two steps of a slow run (the logger's long delays).
+    everySecond_ = new QTimer(this);
+    everySecond_->setInterval(1000);
+    connect(everySecond_, &QTimer::timeout, this, [this] { ShowCount(); });
     stop_ = new QPushButton("Stop");
     stop_->setObjectName("stop");
     stop_->setAutoDefault(false);
     stop_->setToolTip("Ends the action at its next safe point (Esc)");
     connect(stop_, &QPushButton::clicked, this, [this] { Ui().RequestStop(); });
-    for (QWidget* w : std::initializer_list<QWidget*>{progress_, stop_}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{progress_, count_, stop_}) {
         // The page does not move when they show.
         QSizePolicy policy = w->sizePolicy();
         policy.setRetainSizeWhenHidden(true);
@@ -191,16 +245,42 @@ void QVPropertyPage::ShowRunControls(bool stoppable) {
     if (!runControls_) return;
     progress_->hide();
     progress_->reset();
+    count_->hide();
+    count_->clear();
+    progressShown_ = {};
     stop_->setVisible(stoppable);
 }
 
 bool QVPropertyPage::StopRequested() const { return context_.ui.StopRequested(); }
 
-void QVPropertyPage::ShowProgress(int done, int total) {
+void QVPropertyPage::ShowProgress(int done, int total, const char* unit) {
     if (!progress_ || total <= 0) return;
     progress_->setRange(0, total);
     progress_->setValue(done);
+    // A tenth of a percent, so that a long run's bar text moves from its first steps.
+    progress_->setFormat(QString::fromStdString(FormatFixed(100.0 * done / total, 1)) + " %");
     progress_->show();
+    progressShown_ = {done, total, unit, Clock::now()};
+    ShowCount();
+}
+
+void QVPropertyPage::ShowCount() {
+    if (!count_ || progressShown_.total <= 0) return;
+    std::string text =
+        CountText(progressShown_.done, progressShown_.total, progressShown_.unit.toStdString());
+    // The pace is known once a step is done and a second has passed: the rest at that pace,
+    // less the time since the last step.
+    const auto paced = progressShown_.at - runStart_;
+    if (progressShown_.done > 0 && paced >= std::chrono::seconds(1)) {
+        const double perStep = std::chrono::duration<double>(paced).count() / progressShown_.done;
+        const double since =
+            std::chrono::duration<double>(Clock::now() - progressShown_.at).count();
+        const double left = perStep * (progressShown_.total - progressShown_.done) - since;
+        if (progressShown_.done < progressShown_.total)
+            text += ", " + TimeLeftText(static_cast<long long>(left));
+    }
+    count_->setText(QString::fromStdString(text));
+    count_->show();
 }
 
 QLineEdit* QVPropertyPage::NamedBox(const QString& name, bool readOnly) {

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,6 +20,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QTimer;
 class CQVApp;
 class EvalBoard;
 class UiServices;
@@ -41,6 +43,10 @@ class QVPropertyPage : public QWidget {
     void ShowFields();
     // After a refused change of tab the page is current again: give the box its focus back.
     void FocusRefusedBox();
+    // Called by the tabbed dialog before the page is a tab: from then on the page's contents
+    // scroll inside the tab when the window is smaller than they need, while the footer (see
+    // SetFooter) stays below them in view. The controls keep their order.
+    void ScrollContents();
 
   protected:
     virtual void OnInitDialog() {}
@@ -64,12 +70,17 @@ class QVPropertyPage : public QWidget {
     // shows in RunControls, and the handler asks StopRequested at its safe points.
     QPushButton* NamedLongButton(const QString& caption, const QString& name,
                                  std::function<void()> handler);
-    // The progress bar and "Stop" of the page's long actions, hidden while none runs; the page
-    // puts it beside its status box.
+    // The progress bar, its count and "Stop" of the page's long actions, hidden while none
+    // runs; the page puts them beside its status box.
     QWidget* RunControls();
     bool StopRequested() const;
-    // Shows how far a long action got, where its total is known.
-    void ShowProgress(int done, int total);
+    // Shows how far a long action got, where its total is known: the share done on the bar,
+    // "292 of 100000 cycles" beside it, and the time left once the pace is known (refreshed
+    // every second while the run goes on).
+    void ShowProgress(int done, int total, const char* unit);
+    // The part of the page that stays in view when its contents scroll (its status and run
+    // controls); a direct item of the page's layout.
+    void SetFooter(QWidget* footer) { footer_ = footer; }
     QLineEdit* NamedBox(const QString& name, bool readOnly = false);
 
     void Message(const QString& text);
@@ -90,6 +101,7 @@ class QVPropertyPage : public QWidget {
                               std::function<void()> handler, bool stoppable);
     void RunAction(const std::function<void()>& handler, bool stoppable);
     void ShowRunControls(bool stoppable);
+    void ShowCount();
 
     struct Binding {
         std::function<bool()> take;
@@ -106,7 +118,18 @@ class QVPropertyPage : public QWidget {
     std::unique_ptr<KeepAlive> keepAlive_;
     QWidget* runControls_ = nullptr;
     QProgressBar* progress_ = nullptr;
+    QLabel* count_ = nullptr;
     QPushButton* stop_ = nullptr;
+    QWidget* footer_ = nullptr;
+    // The run's progress as last shown, and when.
+    struct ProgressShown {
+        int done = 0;
+        int total = 0;
+        QString unit;
+        std::chrono::steady_clock::time_point at;
+    } progressShown_;
+    std::chrono::steady_clock::time_point runStart_;
+    QTimer* everySecond_ = nullptr;
 };
 
 // ParseHexPair on a box text.

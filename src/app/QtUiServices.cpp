@@ -5,7 +5,10 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -78,6 +81,34 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The file dialog's sizes and dates, which Qt formats in the desktop's language whatever the
+// default, in the program's notation.
+class ProgramNotationFiles : public QIdentityProxyModel {
+  public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files) return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        if (index.column() == kSizeColumn && !files->isDir(source))
+            return QLocale::c().formattedDataSize(files->size(source));
+        if (index.column() == kDateColumn)
+            return files->lastModified(source).toString("yyyy-MM-dd HH:mm");
+        return QIdentityProxyModel::data(index, role);
+    }
+
+  private:
+    static constexpr int kSizeColumn = 1;  // QFileSystemModel's columns
+    static constexpr int kDateColumn = 3;
+};
+
+// Qt's own file dialog (a desktop's native one would speak its language), in the program's
+// notation.
+void SpeakProgramNotation(QFileDialog& dialog) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new ProgramNotationFiles(&dialog));
+}
+
 void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
     QMessageBox box(icon, QApplication::applicationName(), text, QMessageBox::Ok, parent);
     box.exec();
@@ -102,6 +133,8 @@ class QtUiTimer : public UiTimer {
 
 }  // namespace
 
+void UseProgramNotation() { QLocale::setDefault(QLocale::c()); }
+
 QtUiServices::QtUiServices() = default;
 QtUiServices::~QtUiServices() = default;
 
@@ -114,7 +147,11 @@ void QtUiServices::CriticalMessage(QWidget* parent, const QString& text) {
 }
 
 QString QtUiServices::OpenFileName(QWidget* parent, const QString& folder, const QString& filter) {
-    return QFileDialog::getOpenFileName(parent, QString(), folder, filter);
+    QFileDialog dialog(parent, QString(), folder, filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    SpeakProgramNotation(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 QString QtUiServices::SaveFileName(QWidget* parent, const QString& suggested, const QString& filter,
@@ -122,6 +159,7 @@ QString QtUiServices::SaveFileName(QWidget* parent, const QString& suggested, co
     QFileDialog dialog(parent, QString(), suggested, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmReplace);
+    SpeakProgramNotation(dialog);
     // A name typed without extension gets the suggested one, before the replace question.
     dialog.setDefaultSuffix(QFileInfo(suggested).suffix());
     dialog.selectFile(suggested);
@@ -161,15 +199,18 @@ std::unique_ptr<UiTimer> QtUiServices::CreateTimer(std::function<void()> tick) {
     return std::make_unique<QtUiTimer>(*this, std::move(tick));
 }
 
-void QtUiServices::RunBegan(QWidget* window, QAbstractButton* stop) {
+void QtUiServices::BeginRun(QWidget* window, QAbstractButton* stop) {
+    if (!Run().Begin(stop != nullptr)) return;
     gate_ = std::make_unique<RunInputGate>(*this, window, stop);
     qApp->installEventFilter(gate_.get());
     served_ = Clock::now();
 }
 
-void QtUiServices::RunEnded() {
+void QtUiServices::EndRun() {
+    if (!Run().End()) return;
     // Input the person gave during the run was refused as it came; none is left to act later.
     gate_.reset();
+    Run().FinishAfterRun();
 }
 
 void QtUiServices::KeepAlive() {

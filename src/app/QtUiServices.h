@@ -7,6 +7,12 @@
 
 class RunInputGate;
 
+// One language in every window: the program's texts are English and its numbers in its own
+// notation, so Qt's translations are not loaded, and what Qt's widgets and standard dialogs
+// format themselves (sizes and dates in the file dialogs, a spin box's number) follows the
+// same notation instead of the desktop's language. Called once, after the application object.
+void UseProgramNotation();
+
 class QtUiServices : public UiServices {
   public:
     QtUiServices();
@@ -27,9 +33,8 @@ class QtUiServices : public UiServices {
 
     static constexpr std::chrono::milliseconds kServeEvery{50};
 
-  protected:
-    void RunBegan(QWidget* window, QAbstractButton* stop) override;
-    void RunEnded() override;
+    void BeginRun(QWidget* window, QAbstractButton* stop) override;
+    void EndRun() override;
 
   private:
     void Wait(int milliseconds, bool endsOnStop);

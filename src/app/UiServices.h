@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+#include "RunState.h"
+
 class QAbstractButton;
 class QWidget;
 
@@ -43,27 +45,27 @@ class UiServices {
     // A run: one action from its button to its end. While it runs the window stays live (pauses
     // and the time between board commands serve it), and no control acts but `stop` (nullptr for
     // an action nothing stops); Esc requests the stop too. A run begun inside a run is part of
-    // it. The stop request holds until the next run begins.
-    void BeginRun(QWidget* window, QAbstractButton* stop);
-    void EndRun();
+    // it. The stop request holds until the next run begins. The window's services add their
+    // input gate around the outermost run.
+    virtual void BeginRun(QWidget* /*window*/, QAbstractButton* stop) {
+        run_.Begin(stop != nullptr);
+    }
+    virtual void EndRun() {
+        if (run_.End()) run_.FinishAfterRun();
+    }
     // Between board commands during a run.
     virtual void KeepAlive() {}
-    bool Running() const { return depth_ > 0; }
-    bool Stoppable() const { return stoppable_; }
+    bool Running() const { return run_.Running(); }
+    bool Stoppable() const { return run_.Stoppable(); }
     // Stop, Esc and closing the window: the handler ends at its next safe point.
-    void RequestStop() { stopRequested_ = stoppable_ && Running(); }
-    bool StopRequested() const { return stopRequested_; }
+    void RequestStop() { run_.RequestStop(); }
+    bool StopRequested() const { return run_.StopRequested(); }
     // Runs once when the current run ends, or at once when none runs (the close box during a run).
-    void AfterRun(std::function<void()> action);
+    void AfterRun(std::function<void()> action) { run_.AfterRun(std::move(action)); }
 
   protected:
-    // The outermost run's beginning and end (before the action left for after it).
-    virtual void RunBegan(QWidget* /*window*/, QAbstractButton* /*stop*/) {}
-    virtual void RunEnded() {}
+    RunState& Run() { return run_; }
 
   private:
-    int depth_ = 0;
-    bool stoppable_ = false;
-    bool stopRequested_ = false;
-    std::function<void()> afterRun_;
+    RunState run_;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <clocale>
 #include <cstdint>
 #include <system_error>
 
@@ -95,12 +96,18 @@ bool ParseDecimalReal(std::string_view text, double& out) {
     return true;
 }
 
-bool ParseTypedReal(std::string_view text, double& out) {
+bool ParseTypedReal(std::string_view text, double& out, bool commaIsDecimalMark) {
     if (ParseDecimalReal(text, out)) return true;
+    if (!commaIsDecimalMark) return false;
     if (std::count(text.begin(), text.end(), ',') != 1 || text.find('.') != text.npos) return false;
     std::string pointed(text);
     pointed[pointed.find(',')] = '.';
     return ParseDecimalReal(pointed, out);
+}
+
+bool DesktopWritesDecimalComma() {
+    const lconv* numbers = std::localeconv();
+    return numbers && numbers->decimal_point && std::string_view(numbers->decimal_point) == ",";
 }
 
 bool ParseWholeNumber(std::string_view text, int& out) {
@@ -114,19 +121,18 @@ bool ParseWholeNumber(std::string_view text, int& out) {
     return true;
 }
 
-std::string FormatGrouped(long long value) {
-    const bool negative = value < 0;
-    unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value)
-                                            : static_cast<unsigned long long>(value);
-    std::string digits;
-    for (int n = 0; n == 0 || magnitude > 0; ++n, magnitude /= 10) {
-        if (n > 0 && n % 3 == 0) digits.insert(digits.begin(), ',');
-        digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
-    }
-    return negative ? "-" + digits : digits;
+std::string CountText(long long done, long long total, std::string_view unit) {
+    return std::to_string(done) + " of " + std::to_string(total) + " " + std::string(unit);
 }
 
 std::string StoppedAfterText(long long done, long long total, std::string_view unit) {
-    return "Stopped after " + FormatGrouped(done) + " of " + FormatGrouped(total) + " " +
-           std::string(unit) + ".";
+    return "Stopped after " + CountText(done, total, unit) + ".";
+}
+
+std::string TimeLeftText(long long seconds) {
+    if (seconds < 60) return "about " + std::to_string(std::max(seconds, 1LL)) + " s left";
+    const long long minutes = (seconds + 30) / 60;
+    if (minutes < 60) return "about " + std::to_string(minutes) + " min left";
+    return "about " + std::to_string(minutes / 60) + " h " + std::to_string(minutes % 60) +
+           " min left";
 }

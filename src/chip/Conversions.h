@@ -39,14 +39,20 @@ std::string FormatFixed(double value, int decimals);
 // A decimal real number with optional blanks or tabs around it. Refuses an empty text, text that
 // is not entirely one number, and a zero whose text does not begin with the digit 0.
 bool ParseDecimalReal(std::string_view text, double& out);
-// What a box that takes a real number accepts: ParseDecimalReal, or the same text with one comma
-// in place of the point (the numeric keypad of a desktop whose language writes a decimal comma
-// types one). Any other comma is refused.
-bool ParseTypedReal(std::string_view text, double& out);
+// What a box that takes a real number accepts: ParseDecimalReal, or, where the desktop's language
+// writes a decimal comma (its numeric keypad types one), the same text with one comma in place of
+// the point. Any other comma is refused: "1,000" is no number where a comma groups thousands.
+bool ParseTypedReal(std::string_view text, double& out, bool commaIsDecimalMark);
+// Whether the language in force for numbers (LC_NUMERIC, as the desktop set it) writes a decimal
+// comma. Only asked, never used to convert.
+bool DesktopWritesDecimalComma();
 // A whole decimal number (optional sign) with optional blanks or tabs around it, within 32 bits.
 bool ParseWholeNumber(std::string_view text, int& out);
 
-// A count with a comma between groups of three digits ("100,000"), whatever the locale.
-std::string FormatGrouped(long long value);
-// How far a stopped run got: "Stopped after 4,210 of 100,000 cycles."
+// How far a run got, in the program's notation (no thousands separator): "292 of 100000 cycles".
+std::string CountText(long long done, long long total, std::string_view unit);
+// How far a stopped run got: "Stopped after 292 of 100000 cycles."
 std::string StoppedAfterText(long long done, long long total, std::string_view unit);
+// A run's remaining time, rounded to what a person plans with: "about 40 s left",
+// "about 12 min left", "about 4 h 58 min left".
+std::string TimeLeftText(long long seconds);

@@ -54,18 +54,28 @@ void AddFieldRow(QGridLayout* grid, int row, const QString& label, QLineEdit* bo
 }  // namespace
 
 CQVPropPage_Eng::CQVPropPage_Eng(PageContext context) : QVPropertyPage(context, "Eng") {
+    // The test-mode bits take the right-hand column from top to bottom, so that the instrument
+    // sweeps sit below the registers and the page is no taller than the bits.
     auto* top = new QHBoxLayout;
     auto* registers = new QVBoxLayout;
     registers->addWidget(BuildTestModeRegisters());
     registers->addWidget(BuildEndurance());
+    registers->addWidget(BuildGpib());
+    registers->addStretch();
     top->addLayout(registers);
     top->addWidget(BuildTestModeBits());
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(BuildGpib());
-    layout->addWidget(BuildStatusRow());
+    QWidget* status = BuildStatusRow();
+    layout->addWidget(status);
+    // The status, the run's progress and Stop stay in view when the rest scrolls.
+    SetFooter(status);
     BindInOrder();
     ShowFields();
+    // Rows and groups close together: the page is a tall one.
+    for (auto* grid : findChildren<QGridLayout*>()) grid->setVerticalSpacing(1);
+    for (auto* box : findChildren<QVBoxLayout*>())
+        if (box->spacing() != 0) box->setSpacing(2);
     // Entry boxes only as wide as what they hold; the status box takes the row.
     for (QLineEdit* box : findChildren<QLineEdit*>())
         if (box != boxes_.status) box->setMaximumWidth(box->fontMetrics().averageCharWidth() * 12);
@@ -98,18 +108,20 @@ QGroupBox* CQVPropPage_Eng::BuildTestModeRegisters() {
 QGroupBox* CQVPropPage_Eng::BuildTestModeBits() {
     auto* group = new QGroupBox("Test Mode Bits");
     auto* column = new QVBoxLayout(group);
+    column->setSpacing(0);  // nineteen rows
     for (int i = 0; i < kTestModeBits; ++i) {
         boxes_.tmb[i] = NamedCheck(kTmbLabels[i], QString("tmb%1").arg(i));
         column->addWidget(boxes_.tmb[i]);
     }
     column->addWidget(NamedButton("Write", "writeBits",
                                   Handler([this] { WriteTestModeBits(Host(), testMode_); })));
+    column->addStretch();
     return group;
 }
-
 QWidget* CQVPropPage_Eng::BuildEndurance() {
     auto* widget = new QWidget;
     auto* grid = new QGridLayout(widget);
+    grid->setContentsMargins(0, 0, 0, 0);
     boxes_.cycles = NamedBox("cycles");
     boxes_.logSamples = NamedBox("logSamples");
     boxes_.logDelay = NamedBox("logDelay");
@@ -247,13 +259,14 @@ void CQVPropPage_Eng::OnSetActive() {
 }
 
 EngHost CQVPropPage_Eng::Host() {
-    return EngHost{Board(),
-                   Device(),
-                   App().DeviceVariant,
-                   Ui(),
-                   this,
-                   [this](const QString& text) { SetStatus(text); },
-                   [this](int done, int total) { ShowProgress(done, total); }};
+    return EngHost{
+        Board(),
+        Device(),
+        App().DeviceVariant,
+        Ui(),
+        this,
+        [this](const QString& text) { SetStatus(text); },
+        [this](int done, int total, const char* unit) { ShowProgress(done, total, unit); }};
 }
 
 void CQVPropPage_Eng::SetStatus(const QString& text) {

@@ -23,6 +23,8 @@ constexpr int kEepromWriteMs = 20;
 constexpr int kSettleMs = 1000;
 constexpr int kBlockCycles = 1000;   // cycles between two verifications
 constexpr int kLogBlockLength = 10;  // temperature, Vcc, MON1 to MON3
+constexpr const char* kCycles = "cycles";
+constexpr const char* kSamples = "samples";
 
 std::string Printf(const char* format, auto... values) {
     return QString::asprintf(format, values...).toStdString();
@@ -88,14 +90,15 @@ std::string CountsLine(const char* verdict, const CycleCounts& c) {
                   c.done, c.bad, c.writeFails, c.readFails);
 }
 
-// Runs one block of cycles; false when the user stopped it, after the cycle in progress.
+// Runs one block of cycles; false when the user stopped it, after the cycle in progress. A stop
+// that came during the last block's settling or verification is answered before any write.
 bool CycleBlock(const EngHost& host, CycleCounts& counts, int total) {
     for (int i = 0; i < kBlockCycles; ++i) {
-        if (!WriteOneCycle(host)) ++counts.writeFails;
-        host.progress(++counts.done, total);
         if (host.Stopped()) return false;
+        if (!WriteOneCycle(host)) ++counts.writeFails;
+        host.progress(++counts.done, total, kCycles);
     }
-    return true;
+    return !host.Stopped();
 }
 
 }  // namespace
@@ -114,9 +117,11 @@ void CycleEeprom(const EngHost& host, int cycles) {
     const int total = cycles > 0 ? (cycles + kBlockCycles - 1) / kBlockCycles * kBlockCycles : 0;
     while (cycles > 0 && counts.done < cycles) {
         if (!CycleBlock(host, counts, total)) {
-            host.StoppedAfter(counts.done, total, "cycles");
-            log.Write(Printf("Stopped at %d writes. 2W WR fails:%d, 2W RD fails:%d\r\n",
-                             counts.done, counts.writeFails, counts.readFails));
+            // The status's own words, so that log and status name the count alike.
+            host.StoppedAfter(counts.done, total, kCycles);
+            log.Write(
+                StoppedAfterText(counts.done, total, kCycles) +
+                Printf(" 2W WR fails:%d, 2W RD fails:%d\r\n", counts.writeFails, counts.readFails));
             return;
         }
         host.Pause(kSettleMs);
@@ -164,13 +169,14 @@ void LogTemperature(const EngHost& host, int samples, int delayMs) {
                          word(2), word(3), word(4)));
         host.status(
             QString::asprintf("Sample %d: %d.  \u00B0C:%s", sample, word(0), tempC.c_str()));
-        host.progress(sample, samples);
+        host.progress(sample, samples, kSamples);
         host.ui.Delay(delayMs);
         time += delayMs;
-        if (host.Stopped()) {
+        // A stop during the last delay comes when every sample is taken: the run is done.
+        if (host.Stopped() && sample < samples) {
             // Like a failed sample: the status text as the last line, without a line end.
-            host.StoppedAfter(sample, samples, "samples");
-            log.Write(StoppedAfterText(sample, samples, "samples"));
+            host.StoppedAfter(sample, samples, kSamples);
+            log.Write(StoppedAfterText(sample, samples, kSamples));
             return;
         }
     }
@@ -208,7 +214,7 @@ void StressReads(const EngHost& host, int reads) {
             host.status(QString::asprintf("2-wire fails: %d,  Read#: %d, Location: %02X", failures,
                                           read, mask));
         }
-        host.progress(read, reads);
+        host.progress(read, reads, "reads");
         if (host.Stopped()) return host.StoppedAfter(read, reads, "reads");
     }
     host.status(failures == 0 ? QString::asprintf("No 2-wire failures.  No of Reads: %d", reads)
@@ -234,7 +240,7 @@ void WiggleP6(const EngHost& host, int risingEdges, bool leaveHigh) {
     while (edges < risingEdges && !host.Stopped()) {
         ok = board.BoardSetLine(BoardLine::kF6, 0) && ok;
         ok = board.BoardSetLine(BoardLine::kF6, 1) && ok;
-        host.progress(++edges, risingEdges);
+        host.progress(++edges, risingEdges, "rising edges");
     }
     if (!leaveHigh) ok = board.BoardSetLine(BoardLine::kF6, 0) && ok;
     if (edges < risingEdges) return host.StoppedAfter(edges, risingEdges, "rising edges");

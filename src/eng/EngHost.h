@@ -20,8 +20,9 @@ struct EngHost {
     QWidget* parent;
     // Puts the text into the status box and repaints it at once.
     std::function<void(const QString&)> status;
-    // Moves the progress bar beside the status box (steps done, steps in all).
-    std::function<void(int, int)> progress;
+    // Moves the progress bar beside the status box and counts beside it (steps done, steps in
+    // all, what a step is: "cycles", "samples").
+    std::function<void(int, int, const char*)> progress;
 
     void Message(const QString& text) const { ui.Message(parent, text); }
     void Pause(int milliseconds) const { ui.Pause(milliseconds); }
@@ -41,11 +42,12 @@ class SweepProgress {
     void Next() {
         ++taken_;
         host_.status(QString("Testing... %1 % done.").arg(taken_ * 100 / total_));
-        host_.progress(taken_, total_);
+        host_.progress(taken_, total_, kUnit);
     }
-    void ShowStopped() const { host_.StoppedAfter(taken_, total_, "samples"); }
+    void ShowStopped() const { host_.StoppedAfter(taken_, total_, kUnit); }
 
   private:
+    static constexpr const char* kUnit = "samples";
     const EngHost& host_;
     int total_;
     int taken_ = 0;

@@ -31,6 +31,10 @@ constexpr int32_t kLibraryUnusable = ELIBACC;  // not loadable, or without its s
 constexpr int32_t kEntryMissing = ENOSYS;      // the library lacks the entry point
 
 constexpr const char* kLibraryName = "libgpib.so.0";
+// Told below the error report when the library could not be used.
+constexpr const char* kLibraryMissingNote =
+    "The instrument is reached through the Linux GPIB library, libgpib.so.0: none was found, "
+    "or it could not be loaded. The README's section on instruments tells where it comes from.";
 
 // The status of the last call.
 extern int32_t ibsta;

@@ -68,5 +68,10 @@ QString GpibErrorText(const QString& caption, int32_t status, int32_t error, int
 }
 
 void ShowGpibError(UiServices& ui, QWidget* parent, const QString& caption) {
-    ui.CriticalMessage(parent, GpibErrorText(caption, gpib::ibsta, gpib::iberr, gpib::ibcntl));
+    QString text = GpibErrorText(caption, gpib::ibsta, gpib::iberr, gpib::ibcntl);
+    // The report's codes say nothing of the library itself: where it was the library that
+    // failed, a line below it says which one the program looks for.
+    if (gpib::iberr == gpib::EDVR && gpib::ibcntl == gpib::kLibraryUnusable)
+        text += QString("\n\n") + gpib::kLibraryMissingNote;
+    ui.CriticalMessage(parent, text);
 }

@@ -70,7 +70,7 @@ class CQVPropPage_File::StatusReport : public ToolReport {
     }
     bool StopRequested() override { return page_.StopRequested(); }
     void Progress(size_t done, size_t total) override {
-        page_.ShowProgress(static_cast<int>(done), static_cast<int>(total));
+        page_.ShowProgress(static_cast<int>(done), static_cast<int>(total), "areas");
     }
 
   private:

@@ -78,11 +78,12 @@ bool EvalBoard::AwaitAnnouncement() {
     return true;
 }
 
-std::string EvalBoard::PortProblems() const {
+std::string EvalBoard::PortProblems(bool missingToo) const {
     std::string lines;
     for (int i = 0; i < PortMap::kPorts; ++i) {
         const PortCause cause = openCauses_[i];
-        if (cause == PortCause::kNone || cause == PortCause::kNoSuchDevice) continue;
+        if (cause == PortCause::kNone || (cause == PortCause::kNoSuchDevice && !missingToo))
+            continue;
         lines += "COM" + std::to_string(i + 1) + " (" + ports_.devices[i] +
                  "): " + PortCauseText(cause) + "\n";
     }

@@ -78,7 +78,9 @@ class EvalBoard {
     PortCause OpenCause(int index) const { return openCauses_[index]; }
     // One line "COMn (device): cause" for each mapped port that exists but could not be opened
     // by the search (a missing device is no problem: most machines lack most of COM1 to COM9).
-    std::string PortProblems() const;
+    // With `missingToo`, a port named that does not exist is told as well ("no such device"):
+    // the window's reason for running in emulation.
+    std::string PortProblems(bool missingToo = false) const;
 
     static constexpr uint8_t kAckRead = 0x01;
     static constexpr uint8_t kNoAckRead = 0x00;

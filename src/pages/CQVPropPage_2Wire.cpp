@@ -188,7 +188,7 @@ QString CQVPropPage_2Wire::SearchBus() {
         const int candidate = 2 * i;
         if (ProbeAddress(Board(), static_cast<uint8_t>(candidate)))
             found += QString::asprintf("%02X ", candidate);
-        ShowProgress(i + 1, kCandidates);
+        ShowProgress(i + 1, kCandidates, "addresses");
         if (i + 1 < kCandidates && StopRequested()) {
             QString stopped =
                 QString::fromStdString(StoppedAfterText(i + 1, kCandidates, "addresses"));

@@ -214,8 +214,9 @@ void CQVPropPage_General::OnInitDialog() {
     versionLabel_->setText(QString::asprintf("V%d.%d", 2, 0));
     ApplyPresentation();
     if (!Board().BoardPresent()) {
-        // A port that exists but could not be opened is told below, so the user can act on it.
-        const QString problems = QString::fromStdString(Board().PortProblems()).trimmed();
+        // A port that could not be opened, or that was named but does not exist, is told below,
+        // so the user can act on it.
+        const QString problems = QString::fromStdString(Board().PortProblems(true)).trimmed();
         Message("No Eval board found. Running emulation. Restart to retry." +
                 (problems.isEmpty() ? QString() : "\n\n" + problems));
     }

@@ -73,7 +73,7 @@ QString DatedPath(const char* stem, const char* suffix) {
 }
 
 QString RowsText(long long rows) {
-    return QString::fromStdString(FormatGrouped(rows)) + (rows == 1 ? " row" : " rows");
+    return QString::number(rows) + (rows == 1 ? " row" : " rows");
 }
 
 }  // namespace

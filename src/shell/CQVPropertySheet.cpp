@@ -22,6 +22,7 @@
 #include "ProgramIcon.h"
 #include "TrafficView.h"
 #include "UiServices.h"
+#include "WindowPlacement.h"
 
 CQVPropertySheet::CQVPropertySheet(PageContext context, QWidget* parent)
     : QDialog(parent),
@@ -38,6 +39,10 @@ CQVPropertySheet::CQVPropertySheet(PageContext context, QWidget* parent)
     tabs_ = new QTabWidget;
     tabs_->setUsesScrollButtons(true);
     tabs_->tabBar()->setExpanding(false);
+    for (QVPropertyPage* page : std::initializer_list<QVPropertyPage*>{
+             general_.get(), resistor_.get(), memory_.get(), twoWire_.get(), file_.get(),
+             realTime_.get(), eng_.get()})
+        page->ScrollContents();
     for (QVPropertyPage* page :
          std::initializer_list<QVPropertyPage*>{general_.get(), resistor_.get(), memory_.get(),
                                                 twoWire_.get(), file_.get(), realTime_.get()})
@@ -128,6 +133,20 @@ QVPropertyPage* CQVPropertySheet::CurrentPage() const {
     return static_cast<QVPropertyPage*>(tabs_->currentWidget());
 }
 
+void CQVPropertySheet::PlaceAt(const QByteArray& geometry) {
+    placed_ = !geometry.isEmpty() && restoreGeometry(geometry);
+}
+
+void CQVPropertySheet::setVisible(bool visible) {
+    // Before the window first shows: Qt alone would open it at two thirds of the screen, or at
+    // whatever a window manager that ignores the minimum makes of it.
+    if (visible && !placed_ && !isVisible()) {
+        placed_ = true;
+        PlaceAtPreferredSize(*this);
+    }
+    QDialog::setVisible(visible);
+}
+
 void CQVPropertySheet::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (current_ < 0) {
@@ -163,14 +182,21 @@ void CQVPropertySheet::keyPressEvent(QKeyEvent* event) {
 
 void CQVPropertySheet::OnTabChanged(int index) {
     if (reverting_ || current_ < 0) return;
+    // During a run the page stays, however the change came (a screen reader's "press" on a tab
+    // passes no input filter): its traffic must not mix with the run's.
+    if (context_.ui.Running()) return KeepTab();
     auto* leaving = static_cast<QVPropertyPage*>(tabs_->widget(current_));
     if (!leaving->OnKillActive()) {
-        reverting_ = true;
-        tabs_->setCurrentIndex(current_);
-        reverting_ = false;
+        KeepTab();
         leaving->FocusRefusedBox();
         return;
     }
     current_ = index;
     CurrentPage()->Activate();
+}
+
+void CQVPropertySheet::KeepTab() {
+    reverting_ = true;
+    tabs_->setCurrentIndex(current_);
+    reverting_ = false;
 }

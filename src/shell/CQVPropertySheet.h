@@ -50,6 +50,11 @@ class CQVPropertySheet : public QDialog {
     // Adds the engineering page as a seventh tab, "Eng" (qv7x-eval --engineering).
     void ShowEngineeringTab();
 
+    // Where the window opens (QWidget::saveGeometry of an earlier run); without it, or when it
+    // cannot be used, the window opens at its preferred size within the screen.
+    void PlaceAt(const QByteArray& geometry);
+    void setVisible(bool visible) override;
+
     // "Exit" and the close box: leaves the current page, then ends the dialog.
     void Leave();
     void reject() override;
@@ -60,6 +65,8 @@ class CQVPropertySheet : public QDialog {
 
   private:
     void OnTabChanged(int index);
+    // Puts back the current tab after a change that is refused.
+    void KeepTab();
 
     // Constructed in this order, destroyed in the reverse order with the sheet.
     std::unique_ptr<CQVPropPage_General> general_;
@@ -77,4 +84,5 @@ class CQVPropertySheet : public QDialog {
     LutWindow* lookUpTables_ = nullptr;  // a child of the sheet
     int current_ = -1;
     bool reverting_ = false;
+    bool placed_ = false;
 };

@@ -500,7 +500,8 @@ void LutWindow::OnTargetsCsv() {
 void LutWindow::OnTargetLine() {
     double v[4];
     for (int i = 0; i < 4; ++i)
-        if (!ParseTypedReal(lineBoxes_[i]->text().toStdString(), v[i])) {
+        if (!ParseTypedReal(lineBoxes_[i]->text().toStdString(), v[i],
+                            DesktopWritesDecimalComma())) {
             context_.ui.Message(this, "Please enter a number.");
             lineBoxes_[i]->setFocus();
             lineBoxes_[i]->selectAll();

@@ -1,5 +1,7 @@
 // qv7x-eval: finds the evaluation board, asks for the model, then runs the tabbed dialog.
 #include <QApplication>
+#include <QLocale>
+#include <QSettings>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include "EvalBoard.h"
 #include "QtUiServices.h"
 #include "Qv7xVersion.h"
+#include "WindowPlacement.h"
 
 namespace {
 
@@ -101,6 +104,7 @@ int main(int argc, char** argv) {
     QApplication qt(argc, argv);
     QApplication::setApplicationName("QV7x Evaluation Software");
     QGuiApplication::setDesktopFileName("org.qv7x.Evaluation");  // the installed desktop entry
+    UseProgramNotation();
     CQVApp app;
     // The board is searched for before any window exists; it is closed (DTR dropped) first
     // at exit, since it is destroyed before the application state.
@@ -111,6 +115,11 @@ int main(int argc, char** argv) {
     select.Run(app.DeviceVariant);
     CQVPropertySheet sheet(PageContext{app, board, ui});
     if (options.engineering) sheet.ShowEngineeringTab();
+    // ~/.config/qv7x/qv7x-eval.conf
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, "qv7x", "qv7x-eval");
+    RememberedPlace place(settings);
+    sheet.PlaceAt(place.Load());
     sheet.exec();
+    place.Save(sheet);
     return 0;
 }

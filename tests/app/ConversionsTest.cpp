@@ -132,21 +132,72 @@ TEST(NumberText, TextsAreReadInTheProgramsNotationOnly) {
         EXPECT_FALSE(ParseWholeNumber(bad, whole)) << bad;
 }
 
-TEST(NumberText, ACommaTypedOutOfHabitStandsForThePoint) {
+// Where the desktop writes a decimal comma, a comma typed out of habit stands for the point;
+// elsewhere a comma groups thousands, and "1,000" is refused rather than read as 1.
+TEST(NumberText, ACommaIsTheDecimalMarkOnlyWhereTheDesktopWritesOne) {
     struct Case {
         const char* text;
-        bool ok;
+        bool okWithComma;
+        bool okWithPoint;
         double value;
     } cases[] = {
-        {"0,5", true, 0.5},    {"-0,5", true, -0.5}, {" 38,1475 ", true, 38.1475},
-        {",5", true, 0.5},     {"1,", true, 1},      {"0,0", true, 0},
-        {"0.5", true, 0.5},    {"1,2,3", false, 0},  {"1.2,3", false, 0},
-        {"1,2.3", false, 0},   {",", false, 0},      {"1.000,5", false, 0},
-        {"1 000,5", false, 0}, {"0x1,8", false, 0},  {",0", false, 0},
+        {"0,5", true, false, 0.5},
+        {"-0,5", true, false, -0.5},
+        {" 38,1475 ", true, false, 38.1475},
+        {",5", true, false, 0.5},
+        {"1,", true, false, 1},
+        {"0,0", true, false, 0},
+        {"1,000", true, false, 1},
+        {"0.5", true, true, 0.5},
+        {"1,2,3", false, false, 0},
+        {"1.2,3", false, false, 0},
+        {"1,2.3", false, false, 0},
+        {",", false, false, 0},
+        {"1.000,5", false, false, 0},
+        {"1 000,5", false, false, 0},
+        {"0x1,8", false, false, 0},
+        {",0", false, false, 0},
     };
-    for (const Case& c : cases) {
-        double real = -99;
-        EXPECT_EQ(ParseTypedReal(c.text, real), c.ok) << c.text;
-        EXPECT_DOUBLE_EQ(real, c.ok ? c.value : -99) << c.text;
+    for (const Case& c : cases)
+        for (bool comma : {true, false}) {
+            const bool ok = comma ? c.okWithComma : c.okWithPoint;
+            double real = -99;
+            EXPECT_EQ(ParseTypedReal(c.text, real, comma), ok) << c.text << " comma " << comma;
+            EXPECT_DOUBLE_EQ(real, ok ? c.value : -99) << c.text;
+        }
+}
+
+// The decimal mark is the numeric language's (LC_NUMERIC), whatever the others say.
+TEST(NumberText, TheDesktopsDecimalMarkIsTheNumericLanguages) {
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    std::setlocale(LC_NUMERIC, "C");
+    EXPECT_FALSE(DesktopWritesDecimalComma());
+    for (const char* comma : {"de_DE.UTF-8", "fr_FR.UTF-8"}) {
+        if (!std::setlocale(LC_NUMERIC, comma)) continue;  // not installed here
+        EXPECT_TRUE(DesktopWritesDecimalComma()) << comma;
     }
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+// How far a run got, in the program's notation whatever the desktop's language (this test runs
+// under de_DE and fr_FR too): no thousands separator.
+TEST(RunText, CountsAndTimeLeft) {
+    EXPECT_EQ(StoppedAfterText(292, 100000, "cycles"), "Stopped after 292 of 100000 cycles.");
+    EXPECT_EQ(CountText(1024, 1024, "samples"), "1024 of 1024 samples");
+    struct Case {
+        long long seconds;
+        const char* text;
+    } cases[] = {
+        {0, "about 1 s left"},
+        {40, "about 40 s left"},
+        {59, "about 59 s left"},
+        {60, "about 1 min left"},
+        {89, "about 1 min left"},
+        {90, "about 2 min left"},
+        {3569, "about 59 min left"},
+        {3570, "about 1 h 0 min left"},
+        {17880, "about 4 h 58 min left"},
+        {100000, "about 27 h 47 min left"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TimeLeftText(c.seconds), c.text) << c.seconds;
 }

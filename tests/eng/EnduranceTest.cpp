@@ -14,10 +14,13 @@ class Endurance : public EngFixture {
   protected:
     void SetUp() override { Open(); }
     EngHost Host() {
-        return EngHost{*hw->board,        DeviceAddr::kMain,
-                       app.DeviceVariant, ui,
-                       page.get(),        [this](const QString& text) { statuses << text; },
-                       [](int, int) {}};
+        return EngHost{*hw->board,
+                       DeviceAddr::kMain,
+                       app.DeviceVariant,
+                       ui,
+                       page.get(),
+                       [this](const QString& text) { statuses << text; },
+                       [](int, int, const char*) {}};
     }
     std::vector<int> Pauses() {
         std::vector<int> ms;

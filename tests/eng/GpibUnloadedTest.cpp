@@ -21,8 +21,12 @@ namespace {
 
 // A library that cannot be loaded reports ELIBACC ("cannot access a needed shared library"),
 // whatever errno held: 4Fh on Linux.
+// Below the report, the library the program looks for.
 QString MissingReport(const QString& caption) {
-    return caption + "  ibsta = &H8000 < ERR >\niberr = 0 EDVR <DOS Error>\nibcntl = 4f";
+    return caption + "  ibsta = &H8000 < ERR >\niberr = 0 EDVR <DOS Error>\nibcntl = 4f" +
+           "\n\nThe instrument is reached through the Linux GPIB library, libgpib.so.0: none "
+           "was found, or it could not be loaded. The README's section on instruments tells "
+           "where it comes from.";
 }
 
 TEST(GpibUnloaded, EverySweepReportsNoInterface) {

@@ -6,9 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -133,6 +136,52 @@ TEST_F(LiveWindow, EscStopsAndClosingTheWindowStopsTheRunThenLeaves) {
     EXPECT_EQ(sheet->result(), QDialog::Accepted);
 }
 
+// "Cycle EE" of 100000 cycles (the better part of a day on a real chip): its bar moves within the
+// first second and the count of cycles beside it grows, while the status keeps its own text.
+TEST_F(LiveWindow, CycleEeShowsItsProgressFromTheFirstSecond) {
+    Box("cycles")->setText("100000");
+    auto* bar = sheet->Eng().findChild<QProgressBar*>("progress");
+    auto* count = sheet->Eng().findChild<QLabel*>("progressCount");
+    ASSERT_NE(count, nullptr);
+    QElapsedTimer clock;
+    qint64 firstMove = -1;
+    QStringList counts;
+    QString barText;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (firstMove < 0 && bar->isVisible() && bar->value() > 0) {
+            firstMove = clock.elapsed();
+            barText = bar->text();
+        }
+        if (count->isVisible() && (counts.isEmpty() || counts.last() != count->text()))
+            counts << count->text();
+        // A few counts seen, or far too long: enough either way.
+        if (counts.size() >= 3 || clock.elapsed() > 10000) Click("stop");
+    });
+    watch.start(20);
+    clock.start();
+    Click("cycleEE");
+    watch.stop();
+
+    EXPECT_GE(firstMove, 0) << "the bar never moved";
+    EXPECT_LT(firstMove, 1000) << "the bar moved only after " << firstMove << " ms";
+    EXPECT_TRUE(barText.endsWith(" %")) << barText.toStdString();
+    ASSERT_GE(counts.size(), 2) << counts.join("|").toStdString();
+    static const QRegularExpression kCount("^(\\d+) of 100000 cycles");
+    int previous = 0;
+    for (const QString& text : counts) {
+        const QRegularExpressionMatch match = kCount.match(text);
+        ASSERT_TRUE(match.hasMatch()) << text.toStdString();
+        EXPECT_GT(match.captured(1).toInt(), previous) << counts.join("|").toStdString();
+        previous = match.captured(1).toInt();
+    }
+    // The Part's status text stayed; the stop tells the count in the program's notation.
+    static const QRegularExpression kStopped("^Stopped after (\\d+) of 100000 cycles\\.$");
+    const QRegularExpressionMatch stopped = kStopped.match(Box("status")->text());
+    ASSERT_TRUE(stopped.hasMatch()) << Box("status")->text().toStdString();
+    EXPECT_GE(stopped.captured(1).toInt(), previous);
+}
+
 // A program killed in the middle of a sweep: the log holds every row written before.
 TEST(KilledSweep, TheLogKeepsEveryRowWrittenBeforeTheKill) {
     TempHome home;
@@ -148,8 +197,13 @@ TEST(KilledSweep, TheLogKeepsEveryRowWrittenBeforeTheKill) {
             if (ui.pauses.size() == 6)
                 for (;;) pause();
         };
-        EngHost host{noBoard,        DeviceAddr::kMain, 0, ui, nullptr, [](const QString&) {},
-                     [](int, int) {}};
+        EngHost host{noBoard,
+                     DeviceAddr::kMain,
+                     0,
+                     ui,
+                     nullptr,
+                     [](const QString&) {},
+                     [](int, int, const char*) {}};
         VoltageSweepSettings settings;
         settings.inputs[2] = 1;  // MON1
         VoltagePlan plan;

@@ -57,14 +57,14 @@ struct StopCase {
 const StopCase kCases[] = {
     {"CycleEeFinishesTheCycleInProgress", [](Stop& t) { t.Type("cycles", "100000"); }, "cycleEE",
      9 * 3 + 2,  // the second page write of the fourth cycle
-     "Stopped after 4 of 100,000 cycles.",
+     "Stopped after 4 of 100000 cycles.",
      [](Stop& t) {
          EXPECT_EQ(t.ui.pauses.size(), 9u * 4);  // the fourth cycle whole, no settling, no verify
          for (const auto& p : t.ui.pauses) EXPECT_EQ(p.milliseconds, 20);
          t.ExpectNothingAfterTheLastPause();
          EXPECT_EQ(t.Log("QV7XEECycle.txt"),
                    "QV7x EEPROM Write Cycling\r\n\r\nTable 2 (Resistor 0)\r\n"
-                   "Stopped at 4 writes. 2W WR fails:0, 2W RD fails:0\r\n");
+                   "Stopped after 4 of 100000 cycles. 2W WR fails:0, 2W RD fails:0\r\n");
      }},
     {"LogTempKeepsTheRowsSoFar",
      [](Stop& t) {
@@ -80,6 +80,32 @@ const StopCase kCases[] = {
          EXPECT_TRUE(rows[3].starts_with("0\t")) << rows[3];
          EXPECT_TRUE(rows[4].starts_with("10\t")) << rows[4];
          EXPECT_EQ(rows[5], "Stopped after 2 of 5 samples.");
+     }},
+    {"LogTempStoppedInItsLastDelayIsDone",
+     [](Stop& t) {
+         t.Type("logSamples", "3");
+         t.Type("logDelay", "10");
+     },
+     "logTemp", 3, " Done.",
+     [](Stop& t) {
+         std::vector<std::string> rows = t.Rows("QV7XLogTemp.txt");
+         ASSERT_EQ(rows.size(), 7u);  // start time, empty, heading, three samples, the end
+         EXPECT_TRUE(rows[5].starts_with("20\t")) << rows[5];
+         EXPECT_EQ(rows[6], "");  // no stop line
+     }},
+    // A stop during the settling after a block: the block's verification (reads only) ends it,
+    // and no further cycle is written.
+    {"CycleEeStoppedWhileSettlingWritesNoFurtherCycle", [](Stop& t) { t.Type("cycles", "2000"); },
+     "cycleEE", 9 * 1000 + 1, "Stopped after 1000 of 2000 cycles.",
+     [](Stop& t) {
+         ASSERT_EQ(t.ui.pauses.size(), 9u * 1000 + 1);
+         EXPECT_EQ(t.ui.pauses.back().milliseconds, 1000);
+         constexpr size_t kVerifyRequests = 5 + 72 + 1;
+         EXPECT_EQ(t.hw->sim.RequestCount() - t.ui.pauses.back().requestsBefore, kVerifyRequests);
+         EXPECT_EQ(t.Log("QV7XEECycle.txt"),
+                   "QV7x EEPROM Write Cycling\r\n\r\nTable 2 (Resistor 0)\r\n"
+                   "Passed at 1000 writes with 0 bad bytes. 2W WR fails:0, 2W RD fails:0\r\n"
+                   "Stopped after 1000 of 2000 cycles. 2W WR fails:0, 2W RD fails:0\r\n");
      }},
     {"VoltageSweepSwitchesTheOutputOff", [](Stop& t) { t.Tick("vMon1"); }, "vBegin",
      8,  // the second point's second sample (its first pause is the point's delay)
@@ -98,7 +124,7 @@ const StopCase kCases[] = {
          EXPECT_EQ(std::count(rows[1].begin(), rows[1].end(), '\t'), 2);
      }},
     {"ResistanceSweepSwitchesTheOutputOffAndRestoresTheChip", [](Stop& t) { t.Tick("r0"); },
-     "rBegin", 8, "Stopped after 6 of 1,024 samples.",
+     "rBegin", 8, "Stopped after 6 of 1024 samples.",
      [](Stop& t) {
          EXPECT_EQ(qv7xsim_gpib_output(), 0);
          EXPECT_EQ(t.hw->sim.PeekLower(Reg::kTableSelect), 0x05);

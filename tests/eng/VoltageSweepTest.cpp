@@ -1,5 +1,6 @@
 // "&Begin Testing" of "Sweep Voltage" against the simulated board and instrument: the checks,
 // the points, the log files byte for byte, the instrument calls and every failure.
+#include <QLocale>
 #include <QString>
 #include <cstdio>
 #include <functional>
@@ -130,13 +131,22 @@ TEST_F(VoltageSweep, PointsForStepsThatDoNotLandOnTheStop) {
 }
 
 // The numeric keypad of a desktop whose language writes a decimal comma types a comma.
-TEST_F(VoltageSweep, ACommaTypedOutOfHabitIsReadAsThePointAndShownBack) {
+// Under a desktop language that writes a decimal comma (the de_DE and fr_FR runs) a comma typed
+// out of habit is read as the point and shown back as one; elsewhere it is refused as any text
+// that is not a number.
+TEST_F(VoltageSweep, ACommaIsReadAsThePointOnlyWhereTheDesktopWritesOne) {
     Tick("vVcc");
     Type("vSamples", "1");
     Type("vStart", "0,5");
     Type("vStop", "1,5");
     Type("vStep", "0,5");
     Begin();
+    if (QLocale::system().decimalPoint() != ",") {
+        EXPECT_EQ(ui.messages, QStringList{"Please enter a number."});
+        EXPECT_EQ(Box("vStart")->text(), "0,5");
+        EXPECT_TRUE(PointVoltages().empty());
+        return;
+    }
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
     EXPECT_EQ(PointVoltages(), (std::vector<std::string>{"0.5000", "1.0000", "1.5000"}));
     EXPECT_EQ(Box("vStart")->text(), "0.5");

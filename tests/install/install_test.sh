@@ -37,6 +37,7 @@ lib/python3.11/dist-packages/qv7x/_qv7x.cpython-311-x86_64-linux-gnu.so
 lib/python3.11/dist-packages/qv7x/_qv7x.pyi
 lib/python3.11/dist-packages/qv7x/py.typed
 share/applications/org.qv7x.Evaluation.desktop
+share/doc/qv7x-eval/README.Debian
 share/doc/qv7x-eval/changelog.Debian.gz
 share/doc/qv7x-eval/copyright
 share/icons/hicolor/scalable/apps/org.qv7x.Evaluation.svg

@@ -166,6 +166,10 @@ TEST(Discovery, PortProblemsNameWhatStoodInTheWay) {
     EXPECT_FALSE(board.Present());
     EXPECT_EQ(board.OpenCause(0), PortCause::kNoSuchDevice);
     EXPECT_EQ(board.PortProblems(), "COM3 (/dev/null): not a serial device\n");
+    // The window names the missing one too, as the reason it runs in emulation.
+    EXPECT_EQ(board.PortProblems(true),
+              "COM1 (/dev/qv7x-no-such-port): no such device\n"
+              "COM3 (/dev/null): not a serial device\n");
 }
 
 TEST(Discovery, ShutdownClosesThePort) {

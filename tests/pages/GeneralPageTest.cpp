@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <string>
 
@@ -99,9 +100,20 @@ TEST_F(GeneralPageTest, ResolutionsAreCheckedBeforeAnyTraffic) {
     EXPECT_DOUBLE_EQ(app.Mon4Resolution, 999e-6);
 }
 
-// The numeric keypad of a desktop whose language writes a decimal comma types a comma.
-TEST_F(GeneralPageTest, ACommaTypedOutOfHabitIsReadAsThePointAndShownBack) {
+// The numeric keypad of a desktop whose language writes a decimal comma types a comma (the
+// de_DE and fr_FR runs). Elsewhere a comma groups thousands: "1,000" is refused as any text
+// that is not a number, never taken as 1.
+TEST_F(GeneralPageTest, ACommaIsReadAsThePointOnlyWhereTheDesktopWritesOne) {
     OpenAt(0);
+    if (QLocale::system().decimalPoint() != ",") {
+        ClearRecords();
+        Type(Box("mon1Resolution"), "1,000");
+        Click("read");
+        EXPECT_EQ(ui.messages, QStringList{"Please enter a number."});
+        EXPECT_EQ(Box("mon1Resolution")->text(), "1,000");
+        EXPECT_EQ(hw.sim.RequestsText(), "");
+        return;
+    }
     Type(Box("mon1Resolution"), "38,1475");
     Type(Box("vccResolution"), "0,5");
     Click("read");
@@ -360,18 +372,20 @@ TEST_F(GeneralPageEmulationTest, OpeningTellsTheUserAboutEmulation) {
     EXPECT_EQ(app.SoftwareSlaveAddress, 0xA2);
 }
 
-// A port that exists but cannot be opened is named with its cause under the emulation message.
+// A port that cannot be opened, and one named (QV7X_PORTS) that does not exist, are named with
+// their causes under the emulation message.
 TEST(GeneralPageStartUp, APortThatCannotBeOpenedIsToldWithTheEmulationMessage) {
     CQVApp app;
     RecordingUi ui;
     PortMap map;
-    map.devices[0] = "/dev/qv7x-no-such-port";  // missing: no news
-    map.devices[1] = "/dev/null";               // there, but no serial device
+    map.devices[0] = "/dev/qv7x-no-such-port";
+    map.devices[1] = "/dev/null";  // there, but no serial device
     EvalBoard board(map);
     CQVPropertySheet sheet(PageContext{app, board, ui});
     sheet.show();
     EXPECT_EQ(ui.messages, QStringList{"No Eval board found. Running emulation. Restart to "
-                                       "retry.\n\nCOM2 (/dev/null): not a serial device"});
+                                       "retry.\n\nCOM1 (/dev/qv7x-no-such-port): no such device\n"
+                                       "COM2 (/dev/null): not a serial device"});
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -7,14 +10,17 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include "CDeviceSelectDlg.h"
 #include "CQVApp.h"
 #include "CQVPropPage_Eng.h"
 #include "CQVPropPage_General.h"
 #include "CQVPropertySheet.h"
+#include "QtUiServices.h"
 #include "RecordingUi.h"
 #include "SheetFixture.h"
+#include "TempHome.h"
 
 namespace {
 
@@ -116,6 +122,60 @@ TEST_F(Shell, AddressesAreSetByTheTimeAnotherTabCanBeChosen) {
     EXPECT_EQ(app.SoftwareSlaveAddress, 0xA2);
     EXPECT_EQ(app.AuxDeviceAddress, 0xA0);
     EXPECT_EQ(ChooseTab("File"), "File");
+}
+
+// A change of tab that passes no input filter (a screen reader's "press" on a tab) is refused
+// during a run as a click is: the run's page stays, and no other page's traffic mixes in.
+TEST_F(Shell, NoChangeOfTabDuringARunHoweverItComes) {
+    TempHome home;  // the log's folder
+    Open();
+    sheet->ShowEngineeringTab();
+    ASSERT_EQ(ChooseTab("Eng"), "Eng");
+    Find<QLineEdit>(&sheet->Eng(), "logSamples")->setText("2");
+    Find<QLineEdit>(&sheet->Eng(), "logDelay")->setText("10");
+    int pauses = 0;
+    QString during;
+    ui.onPause = [&](int) {
+        if (pauses++ > 0) return;
+        sheet->Tabs()->setCurrentIndex(0);
+        during = sheet->Tabs()->tabText(sheet->Tabs()->currentIndex());
+    };
+    Find<QPushButton>(&sheet->Eng(), "logTemp")->click();
+    ui.onPause = nullptr;
+    ASSERT_GT(pauses, 0) << "the logger never paused";
+    EXPECT_EQ(during, "Eng");
+    EXPECT_EQ(Find<QLineEdit>(&sheet->Eng(), "status")->text(), " Done.");
+    EXPECT_EQ(ChooseTab("General"), "General") << "after the run the tab changes as usual";
+}
+
+// The file dialogs speak the program's notation whatever the desktop's language (this test runs
+// under de_DE and fr_FR too): a size of 2330 bytes reads "2.28 KiB", as in the rest of the window.
+TEST(OneLanguage, TheFileDialogShowsSizesInTheProgramsNotation) {
+    TempHome home;
+    const QString folder = QString::fromStdString(home.Path().string());
+    QFile file(folder + "/chip.txt");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(2330, 'x'));
+    file.close();
+    QtUiServices ui;
+    QString size;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        auto* view = dialog->findChild<QTreeView*>("treeView");
+        (void)QTest::qWaitFor(
+            [&] {
+                const QModelIndex root = view->rootIndex();
+                for (int row = 0; row < view->model()->rowCount(root); ++row)
+                    if (view->model()->index(row, 0, root).data().toString() == "chip.txt")
+                        size = view->model()->index(row, 1, root).data().toString();
+                return !size.isEmpty();
+            },
+            5000);
+        dialog->reject();
+    });
+    EXPECT_EQ(ui.OpenFileName(nullptr, folder, "Text files (*.txt)"), "");
+    EXPECT_EQ(size, "2.28 KiB");
 }
 
 TEST(StartUp, NoPortsRunsInEmulationAsQV7AAfterEscape) {

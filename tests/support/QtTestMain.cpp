@@ -4,6 +4,7 @@
 
 #include <QApplication>
 
+#include "QtUiServices.h"
 #include "TestLanguage.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     TakeLanguageArgument(argc, argv);  // before the QApplication takes the locale
     QApplication app(argc, argv);
     QApplication::setApplicationName("QV7x Evaluation Software");
+    UseProgramNotation();  // as the program does
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
