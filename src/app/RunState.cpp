@@ -3,7 +3,7 @@
 bool RunState::Begin(bool stoppable) {
     if (depth_++ > 0) return false;
     stoppable_ = stoppable;
-    stopRequested_ = false;
+    stop_.Clear();
     return true;
 }
 

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "StopToken.h"
+
 class RunState {
   public:
     // True when this begins the outermost run (the stop request is then cleared).
@@ -13,9 +15,16 @@ class RunState {
     bool End();
     bool Running() const { return depth_ > 0; }
     bool Stoppable() const { return stoppable_; }
-    // Holds until the next run begins; nothing is requested outside a stoppable run.
-    void RequestStop() { stopRequested_ = stoppable_ && Running(); }
-    bool StopRequested() const { return stopRequested_; }
+    // Holds until the next run begins; nothing is requested outside a stoppable run. The request
+    // is the same stop token that qv7x's signals and Python's Ctrl-C set.
+    void RequestStop() {
+        if (stoppable_ && Running())
+            stop_.Request();
+        else
+            stop_.Clear();
+    }
+    bool StopRequested() const { return stop_.Requested(); }
+    StopToken& Stop() { return stop_; }
     // Runs once when the current run ends, or at once when none runs.
     void AfterRun(std::function<void()> action);
     void FinishAfterRun();
@@ -23,6 +32,6 @@ class RunState {
   private:
     int depth_ = 0;
     bool stoppable_ = false;
-    bool stopRequested_ = false;
+    mutable StopToken stop_;  // a look may take a request made elsewhere (its check)
     std::function<void()> afterRun_;
 };
