@@ -6,9 +6,9 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 
+#include "AnswerTiming.h"
 #include "PortCause.h"
 
 // One port slot. The program only ever needs slot 0, so a slot is simply an object; the board
@@ -39,10 +39,14 @@ class CommPort {
     // are left untouched in `buffer`. Reads and writes end by their time limit whatever the
     // device does.
     size_t ReadPort(size_t count, uint8_t* buffer);
-    // The same with the caller's idea of a whole answer: ends once `complete(received)` is true,
-    // `max` bytes arrived or `limit` passed.
+    // The same with the caller's idea of a whole answer: ends once `enough` bytes arrived (up to
+    // `max` are taken when they are already waiting) or `limit` passed.
+    // The first read after a write is the request's answer: it sleeps until shortly before the
+    // answer can be complete, then looks for it without sleeping for a short while. Bytes after
+    // silence wake it early, the rest of the answer does not: it sleeps on for their wire time.
+    // A hang-up ends any of these at once.
     size_t ReadPortUntil(size_t max, uint8_t* buffer, std::chrono::milliseconds limit,
-                         const std::function<bool(size_t)>& complete);
+                         size_t enough);
     static std::chrono::milliseconds ReadLimit(size_t count) {
         return std::chrono::milliseconds(kMsPerByte * count + kMsConstant);
     }
@@ -61,6 +65,17 @@ class CommPort {
     static constexpr int kMsConstant = 40;
 
   private:
+    struct Reading {
+        uint8_t* buffer;
+        size_t max;
+        size_t enough;
+        size_t got = 0;
+        bool Done() const { return got >= enough; }
+    };
+    void AwaitAnswer(Reading& r, std::chrono::steady_clock::time_point deadline);
+    void AwaitBytes(Reading& r, std::chrono::steady_clock::time_point deadline);
+    void EndWithHangUp(Reading& r);
+    bool TakeAvailable(Reading& r);
     bool ApplyLineSettings();
     void RequestLowLatency();
     void CloseDescriptor();
@@ -71,4 +86,6 @@ class CommPort {
     bool vanished_ = false;
     PortCause openCause_ = PortCause::kNone;
     std::string name_;
+    AnswerTiming timing_;
+    bool answerAwaited_ = false;  // a request went out and its answer has not been read yet
 };

@@ -118,12 +118,11 @@ bool EvalBoard::Exchange(std::initializer_list<uint8_t> request, uint8_t* answer
     const size_t owed = late_.Owed();
     uint8_t line[LateAnswers::kMostOwed + kLongestAnswer] = {};
     // Ends with the answer's length, or with more when it was already waiting.
-    size_t got =
-        port_.ReadPortUntil(owed + count, line, limit, [count](size_t n) { return n >= count; });
+    size_t got = port_.ReadPortUntil(owed + count, line, limit, count);
     if (got >= count && got < owed + count && late_.MayBeTheLateOne(line, got)) {
         // Perhaps the late answer: the board's own answer would follow it at once.
         got += port_.ReadPortUntil(owed + count - got, line + got, kRestOfALateAnswer,
-                                   [&](size_t n) { return got + n >= owed + count; });
+                                   owed + count - got);
     }
     const auto own = late_.Settle(line, got, {count, ack}, windowEnd, limit, Clock::now());
     const size_t from = own.value_or(0);
@@ -144,7 +143,7 @@ size_t EvalBoard::LetLineFallQuiet() {
     if (left.count() <= 0) return 0;
     const size_t owed = late_.Owed();
     uint8_t scratch[LateAnswers::kMostOwed];
-    return port_.ReadPortUntil(owed, scratch, left, [owed](size_t n) { return n >= owed; });
+    return port_.ReadPortUntil(owed, scratch, left, owed);
 }
 
 void EvalBoard::Report(std::initializer_list<uint8_t> request, const uint8_t* answer, size_t count,
