@@ -208,8 +208,7 @@ size_t CommPort::ReadPortUntil(size_t max, uint8_t* buffer, std::chrono::millise
 // once, a late one later than expected); the sleep then goes on, deaf to the bytes, for as long
 // as the rest of the answer takes on the wire. A hang-up ends any sleep at once.
 void CommPort::AwaitAnswer(Reading& r, Clock::time_point deadline) {
-    const auto expectedWake = timing_.WakeAt(r.enough);
-    auto wakeAt = std::min(expectedWake, deadline);
+    auto wakeAt = std::min(timing_.WakeAt(r.enough), deadline);
     auto lookUntil = timing_.LookUntil(r.enough);
     for (;;) {
         short wakingEvents = POLLIN;
@@ -225,7 +224,8 @@ void CommPort::AwaitAnswer(Reading& r, Clock::time_point deadline) {
             if (r.Done()) return timing_.Arrived(r.enough, now, false);
             wakingEvents = 0;
             const auto rest = now + AnswerTiming::WireTime(r.enough - r.got) - AnswerTiming::kLead;
-            wakeAt = std::min(std::max(rest, expectedWake), deadline);
+            // Not the expected time: after one very late answer it would be late for a while.
+            wakeAt = std::min(rest, deadline);
             lookUntil = wakeAt + AnswerTiming::kLead + AnswerTiming::kLookAfter;
         }
         for (bool first = true;; first = false) {
