@@ -11,7 +11,10 @@
 //      it ticks twice a second against the simulated board run as a separate process (so that
 //      the board's CPU is not counted), with wire timing and a 1 ms adapter latency;
 //  (d) the dump of every area (what `qv7x dump` runs once it has found the board: the File
-//      page's dump, file writing included) on the 57600-baud line, as the same ratio as (b).
+//      page's dump, file writing included) on the 57600-baud line, as the same ratio as (b);
+//  (f) the time from the moment the board sent an answer's last byte to the command's return,
+//      over 128-byte reads and Real-time ticks on wire-timed lines, and how often a command
+//      puts the program to sleep and so needs waking (voluntary context switches per command).
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -22,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -169,6 +173,64 @@ Spread SpreadOf(std::vector<double> v) {
     return {v[v.size() / 2], v.front(), v.back()};
 }
 
+// Notes when each command returned, to set against when the board sent its answer. The link
+// tells its observers just before the command returns.
+struct ReturnTimes : BoardObserver {
+    void OnExchange(const BoardExchange&) override { at.push_back(Clock::now()); }
+    std::vector<Clock::time_point> at;
+};
+
+long VoluntarySwitches() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_nvcsw;
+}
+
+struct Latency {
+    double medianUs, p99Us;
+    double wakeupsPerCommand;
+};
+
+// Runs `work` on the rig's board and adds, for each answered command, the time from the
+// answer's leaving the board to the command's return.
+long CollectLatencies(Rig& rig, const std::function<void()>& work, std::vector<double>& us) {
+    ReturnTimes returns;
+    rig.board->AddObserver(&returns);
+    rig.sim.ClearTraffic();
+    work();
+    rig.board->RemoveObserver(&returns);
+    const auto traffic = rig.sim.Traffic();
+    const size_t n = std::min(traffic.size(), returns.at.size());
+    for (size_t i = 0; i < n; ++i) {
+        if (traffic[i].answer.empty()) continue;
+        us.push_back(
+            std::chrono::duration<double, std::micro>(returns.at[i] - traffic[i].due).count());
+    }
+    return static_cast<long>(returns.at.size());
+}
+
+Latency AnswerLatency() {
+    std::vector<double> us;
+    long commands = 0;
+    const long switches = VoluntarySwitches();
+    {
+        Rig rig(true);
+        for (int run = 0; run < 5; ++run)
+            commands += CollectLatencies(
+                rig, [&] { ReadBlockAt(*rig.board, 0xA2, 0x00, 128); }, us);
+    }
+    {
+        Rig rig(true, std::chrono::milliseconds(1));
+        for (int run = 0; run < 20; ++run)
+            commands += CollectLatencies(
+                rig, [&] { PollTick(*rig.board); }, us);
+    }
+    const double wakeups = double(VoluntarySwitches() - switches) / std::max(commands, 1L);
+    if (us.empty()) return {0, 0, wakeups};
+    std::sort(us.begin(), us.end());
+    return {us[us.size() / 2], us[std::min(us.size() - 1, us.size() * 99 / 100)], wakeups};
+}
+
 struct QuietReport : ToolReport {
     void ReplaceStatus(std::string_view) override {}
     void AppendStatus(std::string_view) override {}
@@ -301,5 +363,14 @@ int main() {
         "latency: CPU %% of one core (median of 5 runs of 4 s, %.2f to %.2f)\n",
         cpu.low, cpu.high);
     std::printf("realtime_cpu_percent: %.2f\n", cpu.median);
+    Latency latency = AnswerLatency();
+    std::printf(
+        "from an answer's last byte leaving the board to the command's return, 128-byte reads "
+        "and Real-time ticks (1 ms adapter latency) on a 57600-baud line: median %.1f us, 99th "
+        "percentile %.1f us; %.2f sleeps a command\n",
+        latency.medianUs, latency.p99Us, latency.wakeupsPerCommand);
+    std::printf("answer_latency_us_median: %.1f\n", latency.medianUs);
+    std::printf("answer_latency_us_p99: %.1f\n", latency.p99Us);
+    std::printf("answer_wakeups_per_command: %.2f\n", latency.wakeupsPerCommand);
     return 0;
 }

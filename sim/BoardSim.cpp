@@ -171,10 +171,12 @@ void BoardSim::Impl::OnRequest(std::vector<uint8_t> request, Clock::time_point c
         std::lock_guard lock(mutex);
         sent = faults.Apply(protocol.Answer(request), late);
     }
-    const size_t requestBytes = request.size();
-    log.Record(std::move(request), sent);
-    if (sent.empty()) return;
-    const auto due = timing.Due(started, requestBytes, sent.size()) + late;
+    if (sent.empty()) {
+        log.Record(std::move(request), sent);
+        return;
+    }
+    const auto due = timing.Due(started, request.size(), sent.size()) + late;
+    log.Record(std::move(request), sent, due);
     queue.Push(due, std::move(sent));
 }
 

@@ -19,6 +19,8 @@ namespace sim {
 struct Exchange {
     std::vector<uint8_t> request;
     std::vector<uint8_t> answer;
+    // When the answer was due to leave; the board sends it then to within microseconds.
+    std::chrono::steady_clock::time_point due{};
 };
 
 struct BoardConfig {

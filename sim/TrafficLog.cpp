@@ -17,10 +17,11 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
 }
 }  // namespace
 
-void TrafficLog::Record(std::vector<uint8_t> request, std::vector<uint8_t> answer) {
+void TrafficLog::Record(std::vector<uint8_t> request, std::vector<uint8_t> answer,
+                        std::chrono::steady_clock::time_point due) {
     {
         std::lock_guard lock(mutex_);
-        exchanges_.push_back({std::move(request), std::move(answer)});
+        exchanges_.push_back({std::move(request), std::move(answer), due});
     }
     recorded_.notify_all();
 }

@@ -14,7 +14,8 @@ namespace sim {
 
 class TrafficLog {
   public:
-    void Record(std::vector<uint8_t> request, std::vector<uint8_t> answer);
+    void Record(std::vector<uint8_t> request, std::vector<uint8_t> answer,
+                std::chrono::steady_clock::time_point due = {});
     std::vector<Exchange> Exchanges() const;
     size_t Count() const;
     std::string RequestsText() const;

@@ -3,32 +3,63 @@
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <utility>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int MillisecondsLeft(Clock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    // Round up so that a poll never returns a hair before the deadline and spins.
-    return left.count() < 0 ? 0 : static_cast<int>(left.count()) + 1;
-}
-
 enum class Wait { Ready, TimedOut, LineGone };
 
-// A hung-up device (a USB adapter pulled out, the far end of a pseudo-terminal closed) reports
-// POLLHUP, POLLERR or POLLNVAL at once and for ever; that ends the wait instead of looking ready.
+// Sets the calling thread's timer slack to the least while it lives: the default 50 us would be
+// added to every wait that ends by its time.
+class PreciseTimers {
+  public:
+    PreciseTimers() : before_(prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0)) {
+        if (before_ > 1) prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    }
+    ~PreciseTimers() {
+        if (before_ > 1)
+            prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(before_), 0UL, 0UL, 0UL);
+    }
+    PreciseTimers(const PreciseTimers&) = delete;
+    PreciseTimers& operator=(const PreciseTimers&) = delete;
+
+  private:
+    int before_;
+};
+
+timespec TimespecOf(Clock::duration d) {
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
+    return {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+}
+
+// Sleeps until `events` or `deadline`; with no events, until the deadline, deaf to arriving
+// bytes; with a deadline already past, only looks. A hung-up device (a USB adapter pulled out,
+// the far end of a pseudo-terminal closed) reports POLLHUP, POLLERR or POLLNVAL at once and for
+// ever, events asked or not; that ends the wait instead of looking ready.
 Wait WaitFor(int fd, short events, Clock::time_point deadline) {
     for (;;) {
+        const auto left = std::max(deadline - Clock::now(), Clock::duration::zero());
+        const timespec timeout = TimespecOf(left);
         pollfd p{fd, events, 0};
-        int n = poll(&p, 1, MillisecondsLeft(deadline));
+        int n;
+        if (left > Clock::duration::zero()) {
+            const PreciseTimers precise;
+            n = ppoll(&p, 1, &timeout, nullptr);
+        } else {
+            n = ppoll(&p, 1, &timeout, nullptr);
+        }
         if (n > 0) {
             if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return Wait::LineGone;
             return (p.revents & events) ? Wait::Ready : Wait::TimedOut;
@@ -121,6 +152,7 @@ void CommPort::CloseDescriptor() {
 }
 
 size_t CommPort::PurgePort() {
+    answerAwaited_ = false;
     if (fd_ < 0) return 0;
     int waiting = 0;
     if (ioctl(fd_, FIONREAD, &waiting) != 0) waiting = 0;
@@ -130,7 +162,10 @@ size_t CommPort::PurgePort() {
 
 bool CommPort::WritePort(size_t count, const uint8_t* bytes) {
     if (fd_ < 0) return false;
-    auto deadline = Clock::now() + std::chrono::milliseconds(kMsPerByte * count + 60);
+    const auto start = Clock::now();
+    timing_.Sent(start, count);
+    answerAwaited_ = false;
+    auto deadline = start + std::chrono::milliseconds(kMsPerByte * count + 60);
     size_t done = 0;
     while (done < count) {
         ssize_t n = write(fd_, bytes + done, count - done);
@@ -147,42 +182,94 @@ bool CommPort::WritePort(size_t count, const uint8_t* bytes) {
         if (w == Wait::LineGone) Vanish();
         if (w != Wait::Ready) return false;
     }
+    answerAwaited_ = true;
     return true;
+}
+
+size_t CommPort::ReadPort(size_t count, uint8_t* buffer) {
+    return ReadPortUntil(count, buffer, ReadLimit(count), count);
+}
+
+size_t CommPort::ReadPortUntil(size_t max, uint8_t* buffer, std::chrono::milliseconds limit,
+                               size_t enough) {
+    if (fd_ < 0) return 0;
+    const auto deadline = Clock::now() + limit;
+    Reading r{buffer, max, std::min(enough, max)};
+    if (std::exchange(answerAwaited_, false))
+        AwaitAnswer(r, deadline);
+    else
+        AwaitBytes(r, deadline);
+    return r.got;
+}
+
+// Sleeps until shortly before the answer can be complete, then looks without sleeping until
+// shortly after: the read returns microseconds after the last byte, without the cost of waking
+// for it. Bytes after silence end the sleep early (a board behind a pseudo-terminal answers at
+// once, a late one later than expected); the sleep then goes on, deaf to the bytes, for as long
+// as the rest of the answer takes on the wire. A hang-up ends any sleep at once.
+void CommPort::AwaitAnswer(Reading& r, Clock::time_point deadline) {
+    auto wakeAt = std::min(timing_.WakeAt(r.enough), deadline);
+    auto lookUntil = timing_.LookUntil(r.enough);
+    for (;;) {
+        short wakingEvents = POLLIN;
+        while (Clock::now() < wakeAt) {
+            const Wait w = WaitFor(fd_, wakingEvents, wakeAt);
+            const auto now = Clock::now();
+            if (w == Wait::LineGone) return EndWithHangUp(r);
+            if (w == Wait::TimedOut) {
+                timing_.Woke(wakeAt, now);
+                break;
+            }
+            if (!TakeAvailable(r)) return;
+            if (r.Done()) return timing_.Arrived(r.enough, now, false);
+            wakingEvents = 0;
+            const auto rest = now + AnswerTiming::WireTime(r.enough - r.got) - AnswerTiming::kLead;
+            // Not the expected time: after one very late answer it would be late for a while.
+            wakeAt = std::min(rest, deadline);
+            lookUntil = wakeAt + AnswerTiming::kLead + AnswerTiming::kLookAfter;
+        }
+        for (bool first = true;; first = false) {
+            const Wait w = WaitFor(fd_, POLLIN, Clock::time_point{});
+            if (w == Wait::LineGone) return EndWithHangUp(r);
+            if (w == Wait::Ready && !TakeAvailable(r)) return;
+            const auto now = Clock::now();
+            if (r.Done()) return timing_.Arrived(r.enough, now, first);
+            if (now >= deadline) return;
+            if (now >= lookUntil) break;
+            // The bytes reach the port through a kernel worker that needs a CPU too.
+            sched_yield();
+        }
+        // Later than expected: asleep until more bytes come.
+        wakeAt = deadline;
+    }
+}
+
+void CommPort::EndWithHangUp(Reading& r) {
+    r.got += TakeWhatIsLeft(r.max - r.got, r.buffer + r.got);
+    Vanish();
 }
 
 // With VMIN = VTIME = 0 a read of 0 bytes only means "nothing yet", so the loop ends by the
 // deadline, by a complete answer, or by the device going away, never by a single empty read.
-size_t CommPort::ReadPort(size_t count, uint8_t* buffer) {
-    return ReadPortUntil(count, buffer, ReadLimit(count),
-                         [count](size_t got) { return got >= count; });
-}
-
-size_t CommPort::ReadPortUntil(size_t max, uint8_t* buffer, std::chrono::milliseconds limit,
-                               const std::function<bool(size_t)>& complete) {
-    if (fd_ < 0) return 0;
-    const auto deadline = Clock::now() + limit;
-    size_t got = 0;
-    while (got < max && !complete(got)) {
-        ssize_t n = read(fd_, buffer + got, max - got);
-        if (n > 0) {
-            got += static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno != EAGAIN && errno != EINTR) {
-            if (MeansGone(errno)) Vanish();
-            break;
-        }
-        if (Clock::now() >= deadline) break;
+void CommPort::AwaitBytes(Reading& r, Clock::time_point deadline) {
+    while (r.got < r.max && !r.Done()) {
+        if (!TakeAvailable(r)) return;
+        if (r.Done() || Clock::now() >= deadline) return;
         // Sleeps until bytes arrive (poll wakes at once then) or the deadline passes: a waiting
         // program costs no CPU, however long the board takes.
-        Wait w = WaitFor(fd_, POLLIN, deadline);
-        if (w == Wait::LineGone) {
-            got += TakeWhatIsLeft(max - got, buffer + got);
-            Vanish();
-        }
-        if (w != Wait::Ready) break;
+        const Wait w = WaitFor(fd_, POLLIN, deadline);
+        if (w == Wait::LineGone) EndWithHangUp(r);
+        if (w != Wait::Ready) return;
     }
-    return got;
+}
+
+// False when the device failed for good (it is closed then) or refused the read.
+bool CommPort::TakeAvailable(Reading& r) {
+    ssize_t n = read(fd_, r.buffer + r.got, r.max - r.got);
+    if (n > 0) r.got += static_cast<size_t>(n);
+    if (n >= 0 || errno == EAGAIN || errno == EINTR) return true;
+    if (MeansGone(errno)) Vanish();
+    return false;
 }
 
 // Bytes that arrived just before the hang-up are still the board's.

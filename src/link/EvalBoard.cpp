@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 namespace {
 
@@ -22,9 +21,15 @@ std::string IdentificationFrom(const uint8_t* answer) {
 
 }  // namespace
 
-EvalBoard::EvalBoard(const PortMap& ports) : ports_(ports) { BoardDiscover(); }
+EvalBoard::EvalBoard(const PortMap& ports) : ports_(ports), port_(std::make_unique<CommPort>()) {
+    BoardDiscover();
+}
 
-EvalBoard::EvalBoard(const PortMap& ports, CheckFirst) : ports_(ports), checkFirst_(true) {
+EvalBoard::EvalBoard(const PortMap& ports, CheckFirst)
+    : EvalBoard(ports, CheckFirst{}, std::make_unique<CommPort>()) {}
+
+EvalBoard::EvalBoard(const PortMap& ports, CheckFirst, std::unique_ptr<LinePort> port)
+    : ports_(ports), checkFirst_(true), port_(std::move(port)) {
     BoardDiscover();
 }
 
@@ -50,29 +55,29 @@ bool EvalBoard::TryPort(int index) {
     const std::string& device = ports_.devices[index];
     std::string scratch;
     if (device.empty()) return false;
-    if (!port_.OpenPort("COM" + std::to_string(index + 1), device, scratch)) {
-        openCauses_[index] = port_.LastOpenCause();
+    if (!port_->OpenPort("COM" + std::to_string(index + 1), device, scratch)) {
+        openCauses_[index] = port_->LastOpenCause();
         return false;
     }
     // A board that is already up answers at once; the pulse and the wait are for one that is not.
     if (checkFirst_) {
         if (BoardIdentify()) return true;
-        port_.PurgePort();  // the check's answer, should it come late, is not an announcement
+        port_->PurgePort();  // the check's answer, should it come late, is not an announcement
     }
     if (AwaitAnnouncement() || BoardIdentify()) return true;
     identification_.clear();
-    port_.ClosePort(scratch);
+    port_->ClosePort(scratch);
     return false;
 }
 
 // The start-up's way in: a pause for the reset that DTR rising at the open may cause, the DTR
 // pulse, and up to 19 bytes of announcement.
 bool EvalBoard::AwaitAnnouncement() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    port_.PurgePort();
-    if (port_.DropDtr()) port_.RaiseDtr();
+    port_->Pause(std::chrono::milliseconds(100));
+    port_->PurgePort();
+    if (port_->DropDtr()) port_->RaiseDtr();
     uint8_t announcement[kAnnouncementMax];
-    size_t got = port_.ReadPort(kAnnouncementMax, announcement);
+    size_t got = port_->ReadPort(kAnnouncementMax, announcement);
     if (got == 0) return false;
     identification_.assign(reinterpret_cast<const char*>(announcement), got);
     return true;
@@ -94,9 +99,9 @@ void EvalBoard::BoardShutdown() {
     std::string scratch;
     if (portOpen_) {
         if (checkFirst_)
-            port_.ReleasePort();
+            port_->ReleasePort();
         else
-            port_.ClosePort(scratch);
+            port_->ClosePort(scratch);
     }
     portOpen_ = present_ = false;
 }
@@ -109,24 +114,22 @@ bool EvalBoard::BoardPresent() {
 
 bool EvalBoard::Exchange(std::initializer_list<uint8_t> request, uint8_t* answer, size_t count,
                          uint8_t ack) {
-    using Clock = std::chrono::steady_clock;
     size_t thrownAway = LetLineFallQuiet();
-    thrownAway += port_.PurgePort();
-    late_.Purged(thrownAway, Clock::now());
-    port_.WritePort(request.size(), request.begin());
+    thrownAway += port_->PurgePort();
+    late_.Purged(thrownAway, port_->Now());
+    port_->WritePort(request.size(), request.begin());
     const auto limit = CommPort::ReadLimit(count);
-    const auto windowEnd = Clock::now() + limit;
+    const auto windowEnd = port_->Now() + limit;
     const size_t owed = late_.Owed();
     uint8_t line[LateAnswers::kMostOwed + kLongestAnswer] = {};
     // Ends with the answer's length, or with more when it was already waiting.
-    size_t got =
-        port_.ReadPortUntil(owed + count, line, limit, [count](size_t n) { return n >= count; });
+    size_t got = port_->ReadPortUntil(owed + count, line, limit, count);
     if (got >= count && got < owed + count && late_.MayBeTheLateOne(line, got)) {
         // Perhaps the late answer: the board's own answer would follow it at once.
-        got += port_.ReadPortUntil(owed + count - got, line + got, kRestOfALateAnswer,
-                                   [&](size_t n) { return got + n >= owed + count; });
+        got += port_->ReadPortUntil(owed + count - got, line + got, kRestOfALateAnswer,
+                                    owed + count - got);
     }
-    const auto own = late_.Settle(line, got, {count, ack}, windowEnd, limit, Clock::now());
+    const auto own = late_.Settle(line, got, {count, ack}, windowEnd, limit, port_->Now());
     const size_t from = own.value_or(0);
     const size_t mine = got > from ? std::min(got - from, count) : 0;
     std::copy(line + from, line + from + mine, answer);
@@ -140,12 +143,11 @@ bool EvalBoard::Exchange(std::initializer_list<uint8_t> request, uint8_t* answer
 size_t EvalBoard::LetLineFallQuiet() {
     const auto until = late_.QuietUntil();
     if (!until) return 0;
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(*until - std::chrono::steady_clock::now());
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - port_->Now());
     if (left.count() <= 0) return 0;
     const size_t owed = late_.Owed();
     uint8_t scratch[LateAnswers::kMostOwed];
-    return port_.ReadPortUntil(owed, scratch, left, [owed](size_t n) { return n >= owed; });
+    return port_->ReadPortUntil(owed, scratch, left, owed);
 }
 
 void EvalBoard::Report(std::initializer_list<uint8_t> request, const uint8_t* answer, size_t count,

@@ -39,6 +39,9 @@ class EvalBoard {
 
     // The board on one device, checked first; `cause` tells why the device could not be opened
     // (kNone when it opened, whether or not a board answered: see Present()).
+    // The same over a port the caller made (a port in memory).
+    EvalBoard(const PortMap& ports, CheckFirst, std::unique_ptr<LinePort> port);
+
     static std::unique_ptr<EvalBoard> OpenKnownPort(const std::string& devicePath,
                                                     PortCause& cause);
     ~EvalBoard();
@@ -70,10 +73,10 @@ class EvalBoard {
     bool Present() const { return present_; }
     // The port hung up during the run (the adapter was pulled out) and was closed then; every
     // command fails at once from then on. A board plugged in again is found only by a restart.
-    bool PortVanished() const { return port_.Vanished(); }
+    bool PortVanished() const { return port_->Vanished(); }
     const std::string& IdentificationText() const { return identification_; }
     // The COM name of the port the board was found on, empty when none.
-    const std::string& PortName() const { return port_.Name(); }
+    const std::string& PortName() const { return port_->Name(); }
     // Why COM(index+1) could not be opened by the search; kNone when it opened or was not tried.
     PortCause OpenCause(int index) const { return openCauses_[index]; }
     // One line "COMn (device): cause" for each mapped port that exists but could not be opened
@@ -101,7 +104,7 @@ class EvalBoard {
     PortMap ports_;
     bool checkFirst_ = false;
     std::array<PortCause, PortMap::kPorts> openCauses_{};
-    CommPort port_;
+    std::unique_ptr<LinePort> port_;
     LateAnswers late_;
     bool portOpen_ = false;
     bool present_ = false;

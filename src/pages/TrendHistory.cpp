@@ -13,6 +13,13 @@ size_t TrendHistory::Push(int64_t msecs, uint8_t flags) {
     if (size_ < capacity_) {
         slot = Slot(size_++);
         if (slot >= times_.size()) {
+            // Address space for the whole ring at once: pages become resident only as they are
+            // written, and a growing vector never doubles past the ring or copies it.
+            if (times_.capacity() < capacity_) {
+                times_.reserve(capacity_);
+                values_.reserve(capacity_);
+                flags_.reserve(capacity_);
+            }
             times_.resize(slot + 1);
             values_.resize(slot + 1);
             flags_.resize(slot + 1);

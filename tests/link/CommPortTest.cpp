@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "CommPort.h"
 
@@ -271,6 +275,84 @@ TEST(CommPort, HangUpEndsAWrite) {
     std::string status;
     ASSERT_TRUE(port.OpenPort("COM1", fresh.path, status));
     EXPECT_FALSE(port.Vanished());
+}
+
+// The board's side of one command: takes the request, then sends `answer` one byte at a time
+// at the pace of a 57600-baud line (174 us a byte), then hangs up if asked.
+class PacedBoard {
+  public:
+    PacedBoard(Pty& pty, size_t requestBytes, std::vector<uint8_t> answer, bool hangUp)
+        : thread_([&pty, requestBytes, answer, hangUp] {
+              std::vector<uint8_t> request(requestBytes);
+              for (size_t got = 0; got < requestBytes;) {
+                  const ssize_t n = read(pty.master, request.data() + got, requestBytes - got);
+                  if (n <= 0) return;
+                  got += static_cast<size_t>(n);
+              }
+              auto next = Clock::now();
+              for (uint8_t byte : answer) {
+                  next += std::chrono::microseconds(174);
+                  std::this_thread::sleep_until(next);
+                  if (write(pty.master, &byte, 1) != 1) return;
+              }
+              if (!hangUp) return;
+              close(pty.master);
+              pty.master = -1;
+          }) {}
+    ~PacedBoard() { thread_.join(); }
+
+  private:
+    std::thread thread_;
+};
+
+long VoluntarySwitches() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_nvcsw;
+}
+
+// Waking for every byte costs a sleep and a wake-up per byte; the answer's read sleeps through
+// the bytes it knows are coming.
+TEST(CommPort, AnAnswerArrivingByteByByteCostsAFewWakeUpsNotOneEach) {
+    Pty pty;
+    CommPort port;
+    std::string status;
+    ASSERT_TRUE(port.OpenPort("COM1", pty.path, status));
+    std::vector<uint8_t> answer(18);
+    for (size_t i = 0; i < answer.size(); ++i) answer[i] = static_cast<uint8_t>(0x40 + i);
+    PacedBoard board(pty, 2, answer, false);
+    const uint8_t request[] = {0xC2, 0x00};
+    const long before = VoluntarySwitches();
+    ASSERT_TRUE(port.WritePort(2, request));
+    uint8_t got[18] = {};
+    EXPECT_EQ(port.ReadPort(18, got), 18u);
+    EXPECT_LE(VoluntarySwitches() - before, 4);
+    EXPECT_EQ(std::vector<uint8_t>(got, got + 18), answer);
+}
+
+// However long the read means to sleep through an answer, a hang-up ends it at once. A hung-up
+// terminal reads nothing more, so what it kept of the answer is what it took before.
+TEST(CommPort, HangUpDuringAnAnswerEndsTheReadAtOnce) {
+    struct Case {
+        std::vector<uint8_t> before;
+    };
+    for (const Case& c : {Case{{}}, Case{{0x5A, 0x5B, 0x5C}}}) {
+        Pty pty;
+        CommPort port;
+        std::string status;
+        ASSERT_TRUE(port.OpenPort("COM1", pty.path, status));
+        PacedBoard board(pty, 2, c.before, true);
+        const uint8_t request[] = {0xC2, 0x00};
+        ASSERT_TRUE(port.WritePort(2, request));
+        // 200 bytes take 35 ms on the wire: the read would sleep through most of that.
+        uint8_t got[200] = {};
+        const auto start = Clock::now();
+        const size_t kept = port.ReadPort(200, got);
+        EXPECT_LT(ElapsedMs(start), 20);
+        EXPECT_TRUE(port.Vanished());
+        EXPECT_LE(kept, c.before.size());
+        EXPECT_TRUE(std::equal(got, got + kept, c.before.begin()));
+    }
 }
 
 }  // namespace
