@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     CQVApp settings;
     settings.SetDefaultWeights();
     TrendPlot plot;
-    plot.SetChannels(MonitorChannelsFor(4));  // every channel: a QV7D/E
+    plot.SetChannels(MonitorChannelsFor(4));  // a model that shows every channel
     TrafficWindowModel traffic(*board);
 
     const qint64 startMs = QDateTime::currentMSecsSinceEpoch();
