@@ -260,7 +260,11 @@ void QVPropertyPage::ShowProgress(int done, int total, const char* unit) {
     // A tenth of a percent, so that a long run's bar text moves from its first steps.
     progress_->setFormat(QString::fromStdString(FormatFixed(100.0 * done / total, 1)) + " %");
     progress_->show();
-    progressShown_ = {done, total, unit, Clock::now()};
+    const auto now = Clock::now();
+    // A run that tells its start (none done) may have waited on the person before it (a file
+    // dialog): its pace counts from there.
+    if (done == 0) runStart_ = now;
+    progressShown_ = {done, total, unit, now};
     ShowCount();
 }
 

@@ -76,7 +76,8 @@ class QVPropertyPage : public QWidget {
     bool StopRequested() const;
     // Shows how far a long action got, where its total is known: the share done on the bar,
     // "292 of 100000 cycles" beside it, and the time left once the pace is known (refreshed
-    // every second while the run goes on).
+    // every second while the run goes on). A run that shows 0 done at its start is paced from
+    // then, not from the click.
     void ShowProgress(int done, int total, const char* unit);
     // The part of the page that stays in view when its contents scroll (its status and run
     // controls); a direct item of the page's layout.

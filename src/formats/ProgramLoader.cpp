@@ -1,5 +1,8 @@
 #include "ProgramLoader.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,9 +21,14 @@ constexpr uint32_t kLutEnd = kLutFirst + Reg::kLutTemperatureEntries;  // 200: o
 // A section the user stopped; no code of the file format.
 constexpr int kStopped = -1;
 
-// A data block goes on while its lines begin with a digit; an empty line or any other ends it.
-bool NextBlockLine(LineReader& lines, std::string& line) {
-    return lines.Next(line) && !line.empty() && IsDecimalDigit(line[0]);
+constexpr const char* kSectionUnit = "sections";
+
+bool IsDataLine(const std::string& line) { return !line.empty() && IsDecimalDigit(line[0]); }
+
+bool OpensSection(const std::string& line, int deviceVariant) {
+    if (IsDataLine(line)) return false;  // the cheap test first: most lines are data
+    std::optional<SectionSpec> section = MatchSection(line, deviceVariant);
+    return section && section->kind != SectionKind::kUnknownTable;
 }
 
 std::string Numbered(const char* format, int code, const std::string& name) {
@@ -49,15 +57,37 @@ bool ProgramLoader::LoadFile(const std::string& path) {
         report_.Message("Can't open " + path + ": " + std::strerror(reason));
         return false;
     }
+    sectionsInFile_ = SectionsBeforehand(file);
     LineReader lines(file);
     Load(lines, path);
     std::fclose(file);
     return true;
 }
 
-void ProgramLoader::Load(LineReader& lines, const std::string& source) {
+size_t ProgramLoader::SectionsBeforehand(std::FILE* file) const {
+    // A pipe or a device is read once: its lines would be gone before the run.
+    struct stat about {};
+    if (fstat(fileno(file), &about) != 0 || !S_ISREG(about.st_mode)) return 0;
+    LineReader first(file);
+    const size_t sections = CountSections(first, deviceVariant_);
+    // A first pass that could not read leaves the total unknown; the run tells the failure.
+    const bool back = std::fseek(file, 0, SEEK_SET) == 0;
+    return first.Failed() || !back ? 0 : sections;
+}
+
+size_t ProgramLoader::CountSections(LineReader& lines, int deviceVariant) {
+    size_t count = 0;
     std::string line;
-    while (!stopped_ && lines.Next(line)) {
+    while (lines.Next(line))
+        if (OpensSection(line, deviceVariant)) ++count;
+    return count;
+}
+
+void ProgramLoader::Load(LineReader& lines, const std::string& source) {
+    headersRead_ = 0;
+    TellProgress();
+    std::string line;
+    while (!stopped_ && NextLine(lines, line)) {
         std::optional<SectionSpec> section = MatchSection(line, deviceVariant_);
         if (!section) continue;
         if (section->kind == SectionKind::kUnknownTable) {
@@ -112,12 +142,29 @@ void ProgramLoader::RunSection(const SectionSpec& section, LineReader& lines) {
     outcomes_.push_back({section.name, code});
     Report(section, code);
     if (code == 0 && section.savesSelection) RestoreSelection();
+    TellProgress();
+}
+
+bool ProgramLoader::NextLine(LineReader& lines, std::string& line) {
+    if (!lines.Next(line)) return false;
+    if (OpensSection(line, deviceVariant_)) ++headersRead_;
+    return true;
 }
 
 bool ProgramLoader::FindFirstDataLine(LineReader& lines, std::string& line) {
-    while (lines.Next(line))
-        if (!line.empty() && IsDecimalDigit(line[0])) return true;
+    while (NextLine(lines, line))
+        if (IsDataLine(line)) return true;
     return false;
+}
+
+bool ProgramLoader::NextBlockLine(LineReader& lines, std::string& line) {
+    return NextLine(lines, line) && IsDataLine(line);
+}
+
+void ProgramLoader::TellProgress() {
+    if (sectionsInFile_ == 0) return;
+    // A file changed between the two passes must not count past its end.
+    report_.Progress(headersRead_, std::max(sectionsInFile_, headersRead_), kSectionUnit);
 }
 
 void ProgramLoader::SelectTable(const SectionSpec& section) {

@@ -17,8 +17,9 @@ class ToolReport {
     virtual void Busy(bool /*busy*/) {}
     // The user asked the tool to stop; it ends at its next safe point.
     virtual bool StopRequested() { return false; }
-    // How far the tool got, where its total is known.
-    virtual void Progress(size_t /*done*/, size_t /*total*/) {}
+    // How far the tool got, where its total is known: `done` of `total` steps, a step being a
+    // `unit` ("areas", "sections").
+    virtual void Progress(size_t /*done*/, size_t /*total*/, std::string_view /*unit*/) {}
 };
 
 class TextFile;
