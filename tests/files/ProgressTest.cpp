@@ -18,9 +18,15 @@ struct OnPaint : QObject {
     }
 };
 
-class FilePageProgress : public FilePageTest {};
+struct ProgressCase {
+    const char* name;
+    const char* betweenLastTwo;  // what ends the second section's block
+    std::vector<int> counts;     // each count the page showed
+};
 
-TEST_F(FilePageProgress, FillDeviceCountsItsSectionsUpToTheirTotal) {
+class FilePageProgress : public FilePageTest, public ::testing::WithParamInterface<ProgressCase> {};
+
+TEST_P(FilePageProgress, FillDeviceCountsItsSectionsUpToTheirTotal) {
     OpenFile();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
     auto* bar = Find<QProgressBar>(Page(), "progress");
@@ -38,12 +44,21 @@ TEST_F(FilePageProgress, FillDeviceCountsItsSectionsUpToTheirTotal) {
     };
     count->installEventFilter(&watch);
     const std::string settings = "table " + std::to_string(SettingsTableFor(Variant::kQV7A));
-    Fill("main device\r\n5\t7\r\n\r\n" + settings + "\r\n128\t1\r\n\r\nmain device\r\n6\t8\r\n");
+    Fill("main device\r\n5\t7\r\n\r\n" + settings + "\r\n128\t1\r\n" + GetParam().betweenLastTwo +
+         "main device\r\n6\t8\r\n");
 
-    EXPECT_EQ(counted, std::vector<int>({0, 1, 2, 3})) << seen.join("|").toStdString();
-    EXPECT_EQ(bars, std::vector<int>({0, 1, 2, 3}));
+    EXPECT_EQ(counted, GetParam().counts) << seen.join("|").toStdString();
+    EXPECT_EQ(bars, GetParam().counts) << "the bar moves with the count";
     EXPECT_EQ(bar->maximum(), 3);
     EXPECT_EQ(LastStatusLine(), "Done.");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    FilePage, FilePageProgress,
+    ::testing::Values(ProgressCase{"ThreeSections", "\r\n", {0, 1, 2, 3}},
+                      // The last header ends the block before it and its section never runs:
+                      // it counts with the section that read it.
+                      ProgressCase{"AHeaderEndsABlock", "", {0, 1, 3}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
