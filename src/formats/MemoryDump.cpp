@@ -180,7 +180,7 @@ ToolOutcome RunDump(ChipBus& bus, int deviceVariant, const DumpAreas& areas, con
     const std::vector<DumpSection> sections = DumpSectionsFor(deviceVariant, areas);
     for (size_t i = 0; i < sections.size(); ++i) {
         if (!dump.Section(sections[i], sections[i].table < 0 && !selectRead)) return dump.Abort();
-        report.Progress(i + 1, sections.size(), kAreaUnit);
+        report.Progress(i + 1, sections.size(), kAreaUnit, 0);
         if (!file.Ok()) break;  // the disk refused: stop reading, put the chip back, tell
         if (i + 1 < sections.size() && report.StopRequested())
             return dump.Stop(i + 1, sections.size());

@@ -57,30 +57,30 @@ bool ProgramLoader::LoadFile(const std::string& path) {
         report_.Message("Can't open " + path + ": " + std::strerror(reason));
         return false;
     }
-    sectionsInFile_ = SectionsBeforehand(file);
+    sectionLines_ = SectionsBeforehand(file);
     LineReader lines(file);
     Load(lines, path);
     std::fclose(file);
     return true;
 }
 
-size_t ProgramLoader::SectionsBeforehand(std::FILE* file) const {
+std::vector<size_t> ProgramLoader::SectionsBeforehand(std::FILE* file) const {
     // A pipe or a device is read once: its lines would be gone before the run.
     struct stat about {};
-    if (fstat(fileno(file), &about) != 0 || !S_ISREG(about.st_mode)) return 0;
+    if (fstat(fileno(file), &about) != 0 || !S_ISREG(about.st_mode)) return {};
+    std::vector<size_t> sections;
     LineReader first(file);
-    const size_t sections = CountSections(first, deviceVariant_);
+    std::string line;
+    while (first.Next(line)) {
+        if (OpensSection(line, deviceVariant_))
+            sections.push_back(0);
+        else if (!sections.empty() && IsDataLine(line))
+            ++sections.back();
+    }
     // A first pass that could not read leaves the total unknown; the run tells the failure.
     const bool back = std::fseek(file, 0, SEEK_SET) == 0;
-    return first.Failed() || !back ? 0 : sections;
-}
-
-size_t ProgramLoader::CountSections(LineReader& lines, int deviceVariant) {
-    size_t count = 0;
-    std::string line;
-    while (lines.Next(line))
-        if (OpensSection(line, deviceVariant)) ++count;
-    return count;
+    if (first.Failed() || !back) sections.clear();
+    return sections;
 }
 
 void ProgramLoader::Load(LineReader& lines, const std::string& source) {
@@ -161,10 +161,21 @@ bool ProgramLoader::NextBlockLine(LineReader& lines, std::string& line) {
     return NextLine(lines, line) && IsDataLine(line);
 }
 
-void ProgramLoader::TellProgress() {
-    if (sectionsInFile_ == 0) return;
+size_t ProgramLoader::SectionsTotal() const {
     // A file changed between the two passes must not count past its end.
-    report_.Progress(headersRead_, std::max(sectionsInFile_, headersRead_), kSectionUnit);
+    return std::max(sectionLines_.size(), headersRead_);
+}
+
+void ProgramLoader::TellProgress() {
+    if (!sectionLines_.empty()) report_.Progress(headersRead_, SectionsTotal(), kSectionUnit, 0);
+}
+
+void ProgramLoader::TellPart(size_t written) {
+    // The running section is the last header read; its own count is the first pass's.
+    const size_t running = headersRead_ - 1;
+    if (headersRead_ == 0 || running >= sectionLines_.size() || sectionLines_[running] == 0) return;
+    const double part = std::min(1.0, static_cast<double>(written) / sectionLines_[running]);
+    report_.Progress(running, SectionsTotal(), kSectionUnit, part);
 }
 
 void ProgramLoader::SelectTable(const SectionSpec& section) {
@@ -188,6 +199,7 @@ void ProgramLoader::RestoreSelection() {
 int ProgramLoader::ByteBlock(const SectionSpec& section, LineReader& lines, std::string& line) {
     if (!section.selectsBeforeSearch) SelectTable(section);
     const int base = section.codeBase;
+    size_t linesWritten = 0;
     do {
         DataLine d;
         if (!ParseDataLine(line, d)) return base + SectionError::kBadLine;
@@ -199,6 +211,7 @@ int ProgramLoader::ByteBlock(const SectionSpec& section, LineReader& lines, std:
         bool written = bus_.WriteByte(static_cast<uint8_t>(d.address), d.dataLow);
         bus_.Pause(kEepromWriteMs);
         if (!written) return base + SectionError::kByteBus;
+        TellPart(++linesWritten);
         if (report_.StopRequested()) return kStopped;
     } while (NextBlockLine(lines, line));
     return 0;

@@ -34,14 +34,12 @@ class ProgramLoader {
     // A first pass counts the file's sections, so that the run tells how far it got: "3 of 9
     // sections" (ToolReport::Progress), a section counting once it ended, and a header its
     // section never ran (read as the end of a block, or before the first data line) with the
-    // section during which it was read.
+    // section during which it was read. Within a byte section the share of its data lines
+    // written is told after each byte.
     bool LoadFile(const std::string& path);
     // Programs from lines already opened; `source` names them in a message should reading fail.
     // Lines read once (standard input) have no total, and no progress is told.
     void Load(LineReader& lines, const std::string& source);
-
-    // The headers of sections in the lines (unknown tables are none). Sends nothing.
-    static size_t CountSections(LineReader& lines, int deviceVariant);
 
     // Each section met, in file order (unknown tables are not sections); a section the user
     // stopped is not among them.
@@ -52,9 +50,10 @@ class ProgramLoader {
     bool ReadFailed() const { return readFailed_; }
 
   private:
-    // The sections of a regular file, counted from its start, the file then put back at its
-    // start; 0 when they cannot be counted.
-    size_t SectionsBeforehand(std::FILE* file) const;
+    // A first pass over a regular file that sends nothing: one entry per section header (unknown
+    // tables are none), the data lines after it up to the next; the file is then put back at its
+    // start. Empty when they cannot be counted.
+    std::vector<size_t> SectionsBeforehand(std::FILE* file) const;
     void RunSection(const SectionSpec& section, LineReader& lines);
     // Every line the loader reads comes through here, which counts the section headers read.
     bool NextLine(LineReader& lines, std::string& line);
@@ -63,7 +62,11 @@ class ProgramLoader {
     // The next line of a data block: false (the line read and left alone) at an empty line or any
     // line not beginning with a digit.
     bool NextBlockLine(LineReader& lines, std::string& line);
+    // The sections ended, at each end of one.
     void TellProgress();
+    // The share of the running byte section written so far, by its data lines.
+    void TellPart(size_t written);
+    size_t SectionsTotal() const;
     int ByteBlock(const SectionSpec& section, LineReader& lines, std::string& line);
     int LookUpTableBlock(const SectionSpec& section, LineReader& lines, std::string& line);
     void Report(const SectionSpec& section, int code);
@@ -75,7 +78,7 @@ class ProgramLoader {
     ToolReport& report_;
     std::vector<SectionOutcome> outcomes_;
     bool readFailed_ = false;
-    size_t sectionsInFile_ = 0;  // 0: not known
+    std::vector<size_t> sectionLines_;  // from the first pass; empty: not known
     size_t headersRead_ = 0;
     bool stopped_ = false;  // the user stopped; no further section runs
     bool selected_ = true;  // false when the section's own table could not be selected
