@@ -12,6 +12,8 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
 
 #include "CQVApp.h"
 #include "Conversions.h"
@@ -253,14 +255,21 @@ void QVPropertyPage::ShowRunControls(bool stoppable) {
 
 bool QVPropertyPage::StopRequested() const { return context_.ui.StopRequested(); }
 
-void QVPropertyPage::ShowProgress(int done, int total, const char* unit) {
+void QVPropertyPage::ShowProgress(int done, int total, const char* unit, double partOfNext) {
     if (!progress_ || total <= 0) return;
-    progress_->setRange(0, total);
-    progress_->setValue(done);
+    // The bar has room for the share of a step under way, where the action tells it.
+    const int perStep = total <= std::numeric_limits<int>::max() / 100 ? 100 : 1;
+    const double share = std::clamp(done + partOfNext, 0.0, static_cast<double>(total));
+    progress_->setRange(0, total * perStep);
+    progress_->setValue(static_cast<int>(share * perStep));
     // A tenth of a percent, so that a long run's bar text moves from its first steps.
-    progress_->setFormat(QString::fromStdString(FormatFixed(100.0 * done / total, 1)) + " %");
+    progress_->setFormat(QString::fromStdString(FormatFixed(100.0 * share / total, 1)) + " %");
     progress_->show();
-    progressShown_ = {done, total, unit, Clock::now()};
+    const auto now = Clock::now();
+    // A run that tells its start (none done) may have waited on the person before it (a file
+    // dialog): its pace counts from there.
+    if (share == 0) runStart_ = now;
+    progressShown_ = {done, share, total, unit, now};
     ShowCount();
 }
 
@@ -268,14 +277,14 @@ void QVPropertyPage::ShowCount() {
     if (!count_ || progressShown_.total <= 0) return;
     std::string text =
         CountText(progressShown_.done, progressShown_.total, progressShown_.unit.toStdString());
-    // The pace is known once a step is done and a second has passed: the rest at that pace,
-    // less the time since the last step.
+    // The pace is known once some of the run is done and a second has passed: the rest at that
+    // pace, less the time since it was last told.
     const auto paced = progressShown_.at - runStart_;
-    if (progressShown_.done > 0 && paced >= std::chrono::seconds(1)) {
-        const double perStep = std::chrono::duration<double>(paced).count() / progressShown_.done;
+    if (progressShown_.share > 0 && paced >= std::chrono::seconds(1)) {
+        const double perStep = std::chrono::duration<double>(paced).count() / progressShown_.share;
         const double since =
             std::chrono::duration<double>(Clock::now() - progressShown_.at).count();
-        const double left = perStep * (progressShown_.total - progressShown_.done) - since;
+        const double left = perStep * (progressShown_.total - progressShown_.share) - since;
         if (progressShown_.done < progressShown_.total)
             text += ", " + TimeLeftText(static_cast<long long>(left));
     }

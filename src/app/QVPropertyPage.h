@@ -76,8 +76,10 @@ class QVPropertyPage : public QWidget {
     bool StopRequested() const;
     // Shows how far a long action got, where its total is known: the share done on the bar,
     // "292 of 100000 cycles" beside it, and the time left once the pace is known (refreshed
-    // every second while the run goes on).
-    void ShowProgress(int done, int total, const char* unit);
+    // every second while the run goes on). A run that shows 0 done at its start is paced from
+    // then, not from the click. `partOfNext`: how much of the step under way is done, where the
+    // action knows it (a long step moves the bar and the pace; the count stays whole steps).
+    void ShowProgress(int done, int total, const char* unit, double partOfNext = 0);
     // The part of the page that stays in view when its contents scroll (its status and run
     // controls); a direct item of the page's layout.
     void SetFooter(QWidget* footer) { footer_ = footer; }
@@ -124,6 +126,7 @@ class QVPropertyPage : public QWidget {
     // The run's progress as last shown, and when.
     struct ProgressShown {
         int done = 0;
+        double share = 0;  // done, and the part of the next step
         int total = 0;
         QString unit;
         std::chrono::steady_clock::time_point at;

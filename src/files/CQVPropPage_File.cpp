@@ -69,8 +69,9 @@ class CQVPropPage_File::StatusReport : public ToolReport {
             cursor_.reset();
     }
     bool StopRequested() override { return page_.StopRequested(); }
-    void Progress(size_t done, size_t total) override {
-        page_.ShowProgress(static_cast<int>(done), static_cast<int>(total), "areas");
+    void Progress(size_t done, size_t total, std::string_view unit, double partOfNext) override {
+        page_.ShowProgress(static_cast<int>(done), static_cast<int>(total),
+                           std::string(unit).c_str(), partOfNext);
     }
 
   private:

@@ -14,6 +14,7 @@ constexpr const char* kHeading = "Address(dec)\tData(dec)\t\tAddress(hex)\tData(
 constexpr const char* kLutHeading =
     "Address(dec)\tData(dec)\t\tAddress(hex)\tData(hex)\t\tTemp(deg C)\r\n";
 constexpr size_t kTableBytes = 128;
+constexpr const char* kAreaUnit = "areas";  // a dump's steps, as its progress and stop count them
 constexpr size_t kSettingsBytes = Reg::kSettingsEnd - Reg::kUpperStart + 1;  // 80h to B7h
 
 std::string TableName(int table) { return "Table " + std::to_string(table); }
@@ -78,7 +79,7 @@ class Dump {
     // that tells it was stopped.
     ToolOutcome Stop(size_t done, size_t total) {
         RestoreTableSelect();
-        report_.AppendStatus(StoppedAfterText(done, total, "areas") + "\r\n");
+        report_.AppendStatus(StoppedAfterText(done, total, kAreaUnit) + "\r\n");
         report_.AppendStatus("Exiting.\r\n");
         file_.Write("Stopped by the user while reading.\r\n");
         CloseOrTell(file_, report_);
@@ -179,7 +180,7 @@ ToolOutcome RunDump(ChipBus& bus, int deviceVariant, const DumpAreas& areas, con
     const std::vector<DumpSection> sections = DumpSectionsFor(deviceVariant, areas);
     for (size_t i = 0; i < sections.size(); ++i) {
         if (!dump.Section(sections[i], sections[i].table < 0 && !selectRead)) return dump.Abort();
-        report.Progress(i + 1, sections.size());
+        report.Progress(i + 1, sections.size(), kAreaUnit, 0);
         if (!file.Ok()) break;  // the disk refused: stop reading, put the chip back, tell
         if (i + 1 < sections.size() && report.StopRequested())
             return dump.Stop(i + 1, sections.size());

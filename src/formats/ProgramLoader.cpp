@@ -1,5 +1,8 @@
 #include "ProgramLoader.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,9 +21,14 @@ constexpr uint32_t kLutEnd = kLutFirst + Reg::kLutTemperatureEntries;  // 200: o
 // A section the user stopped; no code of the file format.
 constexpr int kStopped = -1;
 
-// A data block goes on while its lines begin with a digit; an empty line or any other ends it.
-bool NextBlockLine(LineReader& lines, std::string& line) {
-    return lines.Next(line) && !line.empty() && IsDecimalDigit(line[0]);
+constexpr const char* kSectionUnit = "sections";
+
+bool IsDataLine(const std::string& line) { return !line.empty() && IsDecimalDigit(line[0]); }
+
+bool OpensSection(const std::string& line, int deviceVariant) {
+    if (IsDataLine(line)) return false;  // the cheap test first: most lines are data
+    std::optional<SectionSpec> section = MatchSection(line, deviceVariant);
+    return section && section->kind != SectionKind::kUnknownTable;
 }
 
 std::string Numbered(const char* format, int code, const std::string& name) {
@@ -49,15 +57,37 @@ bool ProgramLoader::LoadFile(const std::string& path) {
         report_.Message("Can't open " + path + ": " + std::strerror(reason));
         return false;
     }
+    sectionLines_ = SectionsBeforehand(file);
     LineReader lines(file);
     Load(lines, path);
     std::fclose(file);
     return true;
 }
 
-void ProgramLoader::Load(LineReader& lines, const std::string& source) {
+std::vector<size_t> ProgramLoader::SectionsBeforehand(std::FILE* file) const {
+    // A pipe or a device is read once: its lines would be gone before the run.
+    struct stat about {};
+    if (fstat(fileno(file), &about) != 0 || !S_ISREG(about.st_mode)) return {};
+    std::vector<size_t> sections;
+    LineReader first(file);
     std::string line;
-    while (!stopped_ && lines.Next(line)) {
+    while (first.Next(line)) {
+        if (OpensSection(line, deviceVariant_))
+            sections.push_back(0);
+        else if (!sections.empty() && IsDataLine(line))
+            ++sections.back();
+    }
+    // A first pass that could not read leaves the total unknown; the run tells the failure.
+    const bool back = std::fseek(file, 0, SEEK_SET) == 0;
+    if (first.Failed() || !back) sections.clear();
+    return sections;
+}
+
+void ProgramLoader::Load(LineReader& lines, const std::string& source) {
+    headersRead_ = 0;
+    TellProgress();
+    std::string line;
+    while (!stopped_ && NextLine(lines, line)) {
         std::optional<SectionSpec> section = MatchSection(line, deviceVariant_);
         if (!section) continue;
         if (section->kind == SectionKind::kUnknownTable) {
@@ -112,12 +142,40 @@ void ProgramLoader::RunSection(const SectionSpec& section, LineReader& lines) {
     outcomes_.push_back({section.name, code});
     Report(section, code);
     if (code == 0 && section.savesSelection) RestoreSelection();
+    TellProgress();
+}
+
+bool ProgramLoader::NextLine(LineReader& lines, std::string& line) {
+    if (!lines.Next(line)) return false;
+    if (OpensSection(line, deviceVariant_)) ++headersRead_;
+    return true;
 }
 
 bool ProgramLoader::FindFirstDataLine(LineReader& lines, std::string& line) {
-    while (lines.Next(line))
-        if (!line.empty() && IsDecimalDigit(line[0])) return true;
+    while (NextLine(lines, line))
+        if (IsDataLine(line)) return true;
     return false;
+}
+
+bool ProgramLoader::NextBlockLine(LineReader& lines, std::string& line) {
+    return NextLine(lines, line) && IsDataLine(line);
+}
+
+size_t ProgramLoader::SectionsTotal() const {
+    // A file changed between the two passes must not count past its end.
+    return std::max(sectionLines_.size(), headersRead_);
+}
+
+void ProgramLoader::TellProgress() {
+    if (!sectionLines_.empty()) report_.Progress(headersRead_, SectionsTotal(), kSectionUnit, 0);
+}
+
+void ProgramLoader::TellPart(size_t written) {
+    // The running section is the last header read; its own count is the first pass's.
+    const size_t running = headersRead_ - 1;
+    if (headersRead_ == 0 || running >= sectionLines_.size() || sectionLines_[running] == 0) return;
+    const double part = std::min(1.0, static_cast<double>(written) / sectionLines_[running]);
+    report_.Progress(running, SectionsTotal(), kSectionUnit, part);
 }
 
 void ProgramLoader::SelectTable(const SectionSpec& section) {
@@ -141,6 +199,7 @@ void ProgramLoader::RestoreSelection() {
 int ProgramLoader::ByteBlock(const SectionSpec& section, LineReader& lines, std::string& line) {
     if (!section.selectsBeforeSearch) SelectTable(section);
     const int base = section.codeBase;
+    size_t linesWritten = 0;
     do {
         DataLine d;
         if (!ParseDataLine(line, d)) return base + SectionError::kBadLine;
@@ -152,6 +211,7 @@ int ProgramLoader::ByteBlock(const SectionSpec& section, LineReader& lines, std:
         bool written = bus_.WriteByte(static_cast<uint8_t>(d.address), d.dataLow);
         bus_.Pause(kEepromWriteMs);
         if (!written) return base + SectionError::kByteBus;
+        TellPart(++linesWritten);
         if (report_.StopRequested()) return kStopped;
     } while (NextBlockLine(lines, line));
     return 0;

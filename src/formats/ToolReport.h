@@ -17,8 +17,11 @@ class ToolReport {
     virtual void Busy(bool /*busy*/) {}
     // The user asked the tool to stop; it ends at its next safe point.
     virtual bool StopRequested() { return false; }
-    // How far the tool got, where its total is known.
-    virtual void Progress(size_t /*done*/, size_t /*total*/) {}
+    // How far the tool got, where its total is known: `done` of `total` steps, a step being a
+    // `unit` ("areas", "sections"), and the share of the step under way that is done (0 to 1,
+    // where the tool knows it).
+    virtual void Progress(size_t /*done*/, size_t /*total*/, std::string_view /*unit*/,
+                          double /*partOfNext*/) {}
 };
 
 class TextFile;

@@ -47,8 +47,8 @@ void ToolWatch::Busy(bool busy) {
 
 bool ToolWatch::StopRequested() { return stop_.Requested(); }
 
-void ToolWatch::Progress(size_t done, size_t total) {
-    if (inner_) inner_->Progress(done, total);
+void ToolWatch::Progress(size_t done, size_t total, std::string_view unit, double partOfNext) {
+    if (inner_) inner_->Progress(done, total, unit, partOfNext);
 }
 
 bool ProgramFromFile(ChipBus& bus, int variant, const std::string& path, ToolWatch& report,

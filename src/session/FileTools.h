@@ -32,7 +32,7 @@ class ToolWatch : public ToolReport {
     void Message(const std::string& text) override;
     void Busy(bool busy) override;
     bool StopRequested() override;
-    void Progress(size_t done, size_t total) override;
+    void Progress(size_t done, size_t total, std::string_view unit, double partOfNext) override;
 
     std::vector<std::string> messages;
     bool blank = false;  // the dump found no board and began a file of zeros
