@@ -15,21 +15,11 @@
 #include <algorithm>
 #include <limits>
 
+#include "BoardKeepAlive.h"
 #include "CQVApp.h"
 #include "Conversions.h"
 #include "EvalBoard.h"
 #include "UiServices.h"
-
-// A single bus command can take tens of milliseconds behind a USB adapter: between commands the
-// window is served too, not only in the pauses.
-class QVPropertyPage::KeepAlive : public BoardObserver {
-  public:
-    explicit KeepAlive(UiServices& ui) : ui_(ui) {}
-    void OnExchange(const BoardExchange&) override { ui_.KeepAlive(); }
-
-  private:
-    UiServices& ui_;
-};
 
 namespace {
 
@@ -54,7 +44,7 @@ class ContentsScroll : public QScrollArea {
 QVPropertyPage::QVPropertyPage(PageContext context, QString title)
     : context_(context),
       title_(std::move(title)),
-      keepAlive_(std::make_unique<KeepAlive>(context.ui)) {}
+      keepAlive_(std::make_unique<BoardKeepAlive>(context.ui)) {}
 
 QVPropertyPage::~QVPropertyPage() = default;
 

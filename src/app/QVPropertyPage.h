@@ -13,6 +13,7 @@
 
 #include "PageContext.h"
 
+class BoardKeepAlive;
 class QAbstractButton;
 class QCheckBox;
 class QLabel;
@@ -98,7 +99,6 @@ class QVPropertyPage : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    class KeepAlive;
     QPushButton* ActionButton(const QString& caption, const QString& name,
                               std::function<void()> handler, bool stoppable);
     void RunAction(const std::function<void()>& handler, bool stoppable);
@@ -117,7 +117,7 @@ class QVPropertyPage : public QWidget {
     QLineEdit* refusedBox_ = nullptr;
     std::vector<Binding> bindings_;
     std::vector<std::pair<QLineEdit*, QAbstractButton*>> enterActions_;
-    std::unique_ptr<KeepAlive> keepAlive_;
+    std::unique_ptr<BoardKeepAlive> keepAlive_;
     QWidget* runControls_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* count_ = nullptr;

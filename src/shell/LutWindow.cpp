@@ -20,6 +20,7 @@
 #include <map>
 
 #include "BoardBus.h"
+#include "BoardKeepAlive.h"
 #include "CQVApp.h"
 #include "Conversions.h"
 #include "DataFolder.h"
@@ -99,20 +100,10 @@ class TablesEdit : public QUndoCommand {
 
 }  // namespace
 
-// The window is served between board commands, as a page's run is.
-class LutWindow::KeepAlive : public BoardObserver {
-  public:
-    explicit KeepAlive(UiServices& ui) : ui_(ui) {}
-    void OnExchange(const BoardExchange&) override { ui_.KeepAlive(); }
-
-  private:
-    UiServices& ui_;
-};
-
 LutWindow::LutWindow(PageContext context, QWidget* parent)
     : QDialog(parent),
       context_(context),
-      keepAlive_(std::make_unique<KeepAlive>(context.ui)),
+      keepAlive_(std::make_unique<BoardKeepAlive>(context.ui)),
       model_(new LutModel(this)),
       chart_(new LutChart(*model_)),
       table_(new QTableView),

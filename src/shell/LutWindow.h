@@ -16,6 +16,7 @@
 #include "LutFit.h"
 #include "PageContext.h"
 
+class BoardKeepAlive;
 class LutModel;
 class QCheckBox;
 class QComboBox;
@@ -47,8 +48,6 @@ class LutWindow : public QDialog {
     void EditCell(const QModelIndex& cell, const QString& text);
 
   private:
-    class KeepAlive;
-
     QWidget* BuildChipRow();
     QWidget* BuildEditRow();
     QWidget* BuildFileRow();
@@ -84,7 +83,7 @@ class LutWindow : public QDialog {
     QString SaveName(const QString& suggested, const QString& filter);
 
     PageContext context_;
-    std::unique_ptr<KeepAlive> keepAlive_;
+    std::unique_ptr<BoardKeepAlive> keepAlive_;
     LutModel* model_;
     LutChart* chart_;
     QTableView* table_;
