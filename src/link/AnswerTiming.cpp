@@ -31,14 +31,26 @@ void AnswerTiming::Woke(Clock::time_point asked, Clock::time_point woke) {
     overrun_ += (late - overrun_) / 4;
 }
 
-void AnswerTiming::Arrived(size_t bytes, Clock::time_point seen, bool atFirstLook) {
+void AnswerTiming::Arrived(size_t bytes, Clock::time_point seen, Seen how) {
     const auto onWire = requestOnLine_ + WireTime(bytes);
     const auto earliest = sentAt_ - onWire;
-    // Already there: it came at some time between the write and now, so expect the next one
-    // halfway to the earliest, and at least a step earlier.
-    if (atFirstLook)
-        extra_ -= std::max<Clock::duration>(kEarlierStep, (extra_ - earliest) / 2);
-    else
-        extra_ = seen - onWire;
+    const auto observed = seen - onWire;
+    switch (how) {
+        case Seen::kWhileLooking:
+            // Exact: earlier answers are believed at once, a later one halfway, so that one slow
+            // answer does not leave the next reads asleep when theirs come.
+            extra_ = observed < extra_ ? observed : extra_ + (observed - extra_) / 2;
+            break;
+        case Seen::kAtFirstLook:
+            // It came between the write and now: expect the next one halfway to the earliest, and
+            // at least a step earlier.
+            extra_ -= std::max<Clock::duration>(kEarlierStep, (extra_ - earliest) / 2);
+            break;
+        case Seen::kWokeTheRead:
+            // Taken as the answer's time, the wake-up's cost would keep every later read asleep
+            // when its answer comes, and so as late again.
+            extra_ = observed - kEarlierStep;
+            break;
+    }
     extra_ = std::clamp<Clock::duration>(extra_, earliest, kMostExtra);
 }

@@ -26,11 +26,22 @@ class AnswerTiming {
 
     // A sleep asked to end at `asked` ended at `woke`.
     void Woke(Clock::time_point asked, Clock::time_point woke);
-    // The answer of `bytes` bytes was seen complete at `seen`; `atFirstLook`: it was complete
-    // already when the read woke, so it came some unknown time earlier than expected.
-    void Arrived(size_t bytes, Clock::time_point seen, bool atFirstLook);
+    // How the read saw its answer complete.
+    enum class Seen {
+        kWhileLooking,  // awake and looking when it came: the time is exact
+        kAtFirstLook,   // already there at the first look: it came some time before
+        kWokeTheRead,   // its bytes ended the sleep: it came before, by the cost of the wake-up
+    };
+    // The answer of `bytes` bytes was seen complete at `seen`.
+    void Arrived(size_t bytes, Clock::time_point seen, Seen how);
 
-    static constexpr auto kLead = std::chrono::microseconds(30);
+    // Sleeps shorter than this are not worth it: the read looks instead.
+    static bool WorthSleeping(Clock::duration d) { return d >= kShortestSleep; }
+
+    // Waking a sleeping CPU for the bytes costs more than the answer's last bytes take on the
+    // wire; the read is awake from this long before the answer is due.
+    static constexpr auto kLead = std::chrono::microseconds(60);
+    static constexpr auto kShortestSleep = std::chrono::microseconds(100);
     static constexpr auto kLookAfter = std::chrono::microseconds(200);
     // How much earlier to expect the next answer after one that was already there.
     static constexpr auto kEarlierStep = std::chrono::microseconds(100);

@@ -212,7 +212,7 @@ void CommPort::AwaitAnswer(Reading& r, Clock::time_point deadline) {
     auto lookUntil = timing_.LookUntil(r.enough);
     for (;;) {
         short wakingEvents = POLLIN;
-        while (Clock::now() < wakeAt) {
+        while (AnswerTiming::WorthSleeping(wakeAt - Clock::now())) {
             const Wait w = WaitFor(fd_, wakingEvents, wakeAt);
             const auto now = Clock::now();
             if (w == Wait::LineGone) return EndWithHangUp(r);
@@ -221,27 +221,38 @@ void CommPort::AwaitAnswer(Reading& r, Clock::time_point deadline) {
                 break;
             }
             if (!TakeAvailable(r)) return;
-            if (r.Done()) return timing_.Arrived(r.enough, now, false);
+            if (r.Done()) return timing_.Arrived(r.enough, now, AnswerTiming::Seen::kWokeTheRead);
             wakingEvents = 0;
             const auto rest = now + AnswerTiming::WireTime(r.enough - r.got) - AnswerTiming::kLead;
             // Not the expected time: after one very late answer it would be late for a while.
             wakeAt = std::min(rest, deadline);
             lookUntil = wakeAt + AnswerTiming::kLead + AnswerTiming::kLookAfter;
         }
-        for (bool first = true;; first = false) {
-            const Wait w = WaitFor(fd_, POLLIN, Clock::time_point{});
-            if (w == Wait::LineGone) return EndWithHangUp(r);
-            if (w == Wait::Ready && !TakeAvailable(r)) return;
+        for (auto seen = AnswerTiming::Seen::kAtFirstLook;;
+             seen = AnswerTiming::Seen::kWhileLooking) {
+            const Look look = LookForBytes();
+            if (look == Look::kLineGone) return EndWithHangUp(r);
+            if (look == Look::kBytes && !TakeAvailable(r)) return;
             const auto now = Clock::now();
-            if (r.Done()) return timing_.Arrived(r.enough, now, first);
+            if (r.Done()) return timing_.Arrived(r.enough, now, seen);
             if (now >= deadline) return;
             if (now >= lookUntil) break;
             // The bytes reach the port through a kernel worker that needs a CPU too.
             sched_yield();
         }
         // Later than expected: asleep until more bytes come.
-        wakeAt = deadline;
+        wakeAt = lookUntil = deadline;
     }
+}
+
+// Counts what has arrived instead of polling or reading for it: the terminal layer makes both
+// wait, asleep, while the bytes are still being moved into the port, and waking from that costs
+// more than the answer's last bytes take. A pulled adapter fails the count; a closed far end of a
+// pseudo-terminal only shows in the poll that follows the looking.
+CommPort::Look CommPort::LookForBytes() {
+    int waiting = 0;
+    if (ioctl(fd_, FIONREAD, &waiting) == 0) return waiting > 0 ? Look::kBytes : Look::kNothing;
+    return MeansGone(errno) ? Look::kLineGone : Look::kBytes;
 }
 
 void CommPort::EndWithHangUp(Reading& r) {

@@ -76,6 +76,8 @@ class CommPort : public LinePort {
     };
     void AwaitAnswer(Reading& r, std::chrono::steady_clock::time_point deadline);
     void AwaitBytes(Reading& r, std::chrono::steady_clock::time_point deadline);
+    enum class Look { kNothing, kBytes, kLineGone };
+    Look LookForBytes();
     void EndWithHangUp(Reading& r);
     bool TakeAvailable(Reading& r);
     bool ApplyLineSettings();
