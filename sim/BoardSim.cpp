@@ -125,6 +125,11 @@ void BoardSim::Impl::Drain() {
     const auto giveUp = Clock::now() + kRequestAfterPurge;
     bool awaitingRequest = false;
     do {
+        // Taking the request as its bytes land, rather than asleep in a read until they have.
+        if (awaitingRequest && !pty.BytesWaiting()) {
+            sched_yield();
+            continue;
+        }
         PtyEndpoint::Input input = pty.Read();
         const auto now = Clock::now();
         if (input.purged) OnPurge(now);

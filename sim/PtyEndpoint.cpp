@@ -82,6 +82,11 @@ bool PtyEndpoint::IsNewPurge(uint8_t status) {
     return (input || output) && !secondHalf;
 }
 
+bool PtyEndpoint::BytesWaiting() const {
+    int waiting = 0;
+    return ioctl(master_, FIONREAD, &waiting) == 0 && waiting > 0;
+}
+
 bool PtyEndpoint::Write(const std::vector<uint8_t>& bytes) {
     return write(master_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
 }

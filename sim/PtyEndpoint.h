@@ -26,6 +26,9 @@ class PtyEndpoint {
     const std::string& SlavePath() const;
     // What one read of the master brought: either host bytes or a purge notice.
     Input Read();
+    // Whether host bytes have landed, asked without the wait a read or a poll makes while they
+    // are still being moved into the terminal.
+    bool BytesWaiting() const;
     bool Write(const std::vector<uint8_t>& bytes);
 
   private:
