@@ -44,3 +44,14 @@ inline std::string WithoutCr(std::string line) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
 }
+
+// Reads the next line that holds data into `line`, without its CR, past blank lines and a
+// heading; `number` counts every line read, so it is the line's number (start it at 0).
+inline bool NextDataLine(LineReader& lines, std::string& line, int& number) {
+    while (lines.Next(line)) {
+        ++number;
+        line = WithoutCr(line);
+        if (!IsBlankLine(line) && !IsHeadingLine(line, number)) return true;
+    }
+    return false;
+}

@@ -122,9 +122,7 @@ std::string ParseLookUpTablesCsv(LineReader& lines, LutPair& tables) {
     LutPair read{};
     std::array<bool, Reg::kLutTemperatureEntries> seen{};
     std::string line;
-    for (int number = 1; lines.Next(line); ++number) {
-        line = WithoutCr(line);
-        if (IsBlankLine(line) || IsHeadingLine(line, number)) continue;
+    for (int number = 0; NextDataLine(lines, line, number);) {
         const std::vector<std::string_view> fields = SplitFields(line, ',');
         int temperature = 0;
         if (fields.size() != 3 || !ParseWholeNumber(fields[0], temperature))

@@ -18,9 +18,7 @@ namespace {
 // Reads a two-column CSV of numbers into `rows` (first column whole when `wholeKey`).
 std::string TwoColumns(LineReader& lines, std::map<double, double>& rows, bool wholeKey) {
     std::string line;
-    for (int number = 1; lines.Next(line); ++number) {
-        line = WithoutCr(line);
-        if (IsBlankLine(line) || IsHeadingLine(line, number)) continue;
+    for (int number = 0; NextDataLine(lines, line, number);) {
         const std::vector<std::string_view> f = SplitFields(line, ',');
         int whole = 0;
         double key = 0, value = 0;

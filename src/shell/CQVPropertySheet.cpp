@@ -51,13 +51,8 @@ CQVPropertySheet::CQVPropertySheet(PageContext context, QWidget* parent)
     exit_ = new QPushButton("Exit");
     connect(exit_, &QPushButton::clicked, this, &CQVPropertySheet::Leave);
     // Beside "Exit", so that watching the line never changes the current page.
-    auto* traffic = new QPushButton("Board traffic...");
-    traffic->setObjectName("traffic");
-    traffic->setAutoDefault(false);
-    traffic->setToolTip("Every board command as it happens (Ctrl+T)");
-    connect(traffic, &QPushButton::clicked, this, &CQVPropertySheet::OpenTraffic);
-    connect(new QShortcut(QKeySequence("Ctrl+T"), this), &QShortcut::activated, this,
-            &CQVPropertySheet::OpenTraffic);
+    auto* traffic = WindowButton("Board traffic...", "traffic", "Every board command as it happens",
+                                 "Ctrl+T", &CQVPropertySheet::OpenTraffic);
     // A recording of the Real-time readings is told of on every tab.
     auto* recording = new QLabel;
     recording->setObjectName("recordingIndicator");
@@ -68,13 +63,9 @@ CQVPropertySheet::CQVPropertySheet(PageContext context, QWidget* parent)
                 recording->setText(text);
                 recording->setVisible(!text.isEmpty());
             });
-    auto* tables = new QPushButton("Look-up tables...");
-    tables->setObjectName("lookUpTables");
-    tables->setAutoDefault(false);
-    tables->setToolTip("The resistor look-up tables as curves (Ctrl+L)");
-    connect(tables, &QPushButton::clicked, this, &CQVPropertySheet::OpenLookUpTables);
-    connect(new QShortcut(QKeySequence("Ctrl+L"), this), &QShortcut::activated, this,
-            &CQVPropertySheet::OpenLookUpTables);
+    auto* tables =
+        WindowButton("Look-up tables...", "lookUpTables", "The resistor look-up tables as curves",
+                     "Ctrl+L", &CQVPropertySheet::OpenLookUpTables);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(recording);
     buttons->addStretch();
@@ -98,6 +89,20 @@ CQVPropertySheet::~CQVPropertySheet() {
         tabs_->removeTab(0);
         page->setParent(nullptr);
     }
+}
+
+// A button that opens a window beside the tabs, also by its shortcut. It is never the default
+// button, so that Enter stays with the page.
+QPushButton* CQVPropertySheet::WindowButton(const QString& text, const QString& name,
+                                            const QString& tip, const QString& shortcut,
+                                            void (CQVPropertySheet::*open)()) {
+    auto* button = new QPushButton(text);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    button->setToolTip(tip + " (" + shortcut + ")");
+    connect(button, &QPushButton::clicked, this, open);
+    connect(new QShortcut(QKeySequence(shortcut), this), &QShortcut::activated, this, open);
+    return button;
 }
 
 void CQVPropertySheet::ShowEngineeringTab() {

@@ -67,6 +67,8 @@ class CQVPropertySheet : public QDialog {
     void OnTabChanged(int index);
     // Puts back the current tab after a change that is refused.
     void KeepTab();
+    QPushButton* WindowButton(const QString& text, const QString& name, const QString& tip,
+                              const QString& shortcut, void (CQVPropertySheet::*open)());
 
     // Constructed in this order, destroyed in the reverse order with the sheet.
     std::unique_ptr<CQVPropPage_General> general_;

@@ -413,6 +413,10 @@ QString LutWindow::OpenName(const QString& filter) {
     return context_.ui.OpenFileName(this, Q(DataPath("")), filter);
 }
 
+void LutWindow::TellFileFault(const QString& path, const std::string& why) {
+    Tell(QFileInfo(path).fileName() + ": " + Q(why), true);
+}
+
 QString LutWindow::SaveName(const QString& suggested, const QString& filter) {
     std::string error;
     EnsureDataFolder(error);
@@ -453,7 +457,7 @@ void LutWindow::OnImportCsv() {
     if (path.isEmpty()) return;
     LutPair tables{};
     if (std::string why = ImportLookUpTablesCsv(path.toStdString(), tables); !why.empty())
-        return Tell(QFileInfo(path).fileName() + ": " + Q(why), true);
+        return TellFileFault(path, why);
     Apply(tables, "Import " + QFileInfo(path).fileName());
     Tell("Imported " + QFileInfo(path).fileName() + ".");
 }
@@ -471,7 +475,7 @@ void LutWindow::OnCharacterisation() {
     if (path.isEmpty()) return;
     Characterisation c;
     if (std::string why = ReadCharacterisation(path.toStdString(), c); !why.empty())
-        return Tell(QFileInfo(path).fileName() + ": " + Q(why), true);
+        return TellFileFault(path, why);
     characterisation_ = c;
     characterisationLabel_->setText(
         QString("%1 (%2 positions)").arg(QFileInfo(path).fileName()).arg(c.points.size()));
@@ -482,7 +486,7 @@ void LutWindow::OnTargetsCsv() {
     if (path.isEmpty()) return;
     LutTargets t{};
     if (std::string why = ReadTargets(path.toStdString(), t); !why.empty())
-        return Tell(QFileInfo(path).fileName() + ": " + Q(why), true);
+        return TellFileFault(path, why);
     targets_ = t;
     targetLabel_->setText(QFileInfo(path).fileName());
     chart_->SetFit(targets_, std::nullopt);

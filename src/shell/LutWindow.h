@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 
 #include "LutChart.h"
 #include "LutFit.h"
@@ -79,6 +80,8 @@ class LutWindow : public QDialog {
 
     // A line in the status box; with `message` also in a message box.
     void Tell(const QString& text, bool message = false);
+    // Why the file at `path` could not be read, in a message box.
+    void TellFileFault(const QString& path, const std::string& why);
     QString OpenName(const QString& filter);
     QString SaveName(const QString& suggested, const QString& filter);
 
