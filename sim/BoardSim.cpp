@@ -138,7 +138,6 @@ void BoardSim::Impl::Drain() {
             if (hungUp) return;
             OnRequest(std::move(request), now);
         }
-        if (awaitingRequest) sched_yield();
     } while (awaitingRequest && !hungUp && Clock::now() < giveUp);
 }
 
